@@ -1,0 +1,15 @@
+// Time for the protocol's windows and pauses: a monotonic millisecond clock
+// (wall time, never CPU time) and a sleep.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Milliseconds since an arbitrary fixed point; never goes back.
+std::int64_t MonotonicMs();
+
+// Blocks the calling thread for ms milliseconds (0 or less returns at once).
+void SleepMs(int ms);
+
+} // namespace platform
