@@ -1,0 +1,4 @@
+#include "monitor/switchmonitor.h"
+
+// Placeholder body until request handling lands.
+void SwitchMonitor::ProcessClientMessage(SmClientConnection*, const QString&) {}

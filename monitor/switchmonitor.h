@@ -1,0 +1,155 @@
+// The switch monitor: the main widget of the "-sm" role. It owns the serial
+// ports, the table of known units, the scan timers, the TCP server and the
+// client connections. Its operations are split over several source files by
+// concern:
+//   switchmonitor.cpp  construction, start-up, window commands, teardown
+//   sm_ports.cpp       getting a COM port ready, raw writes and read windows
+//   sm_commands.cpp    one switch command with tries, tests and stores
+//   sm_scans.cpp       discovery and refresh passes, timers, removal
+//   sm_server.cpp      server, client list, broadcast
+//   sm_requests.cpp    carrying out one client line
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "monitor/smgui.h"
+
+class QCloseEvent;
+class QListWidgetItem;
+class QProcess;
+class QTextBrowser;
+class QTimer;
+
+class SettingsHandler;
+class SmClientConnection;
+class SmServer;
+class SwitchState;
+class TriState;
+class Win32_Comport_v1_0_0;
+
+class SwitchMonitor : public SmGui {
+    Q_OBJECT
+
+public:
+    // Table sizes: COM ports 1..10, unit addresses 1..15; the serial read
+    // buffer holds one read window.
+    static constexpr int kComPorts = 10;
+    static constexpr int kUnits = 15;
+    static constexpr int kReadBufferSize = 500;
+
+    explicit SwitchMonitor(QWidget* parent = nullptr, const char* name = nullptr,
+                           Qt::WindowFlags flags = {});
+    ~SwitchMonitor() override;
+
+    // ---- ports (sm_ports.cpp) -------------------------------------------
+    bool ProbePort(int comPort);
+    bool AcquirePort(int comPort);
+    bool OpenComport(int comPort);
+    bool CloseComport(int comPort);
+    bool WritePort(int comPort, const QString& text, bool pause);
+    QString ReadPort(int comPort);
+
+    // ---- switch commands (sm_commands.cpp) ------------------------------
+    bool SendCS(int comPort, int unit, int output, int input, bool& echo);
+    bool SendAS(int comPort, int unit, int output, int input, bool& echo);
+    bool SendAN(int comPort, int unit, int input, int mute, bool& echo);
+    bool SendAM(int comPort, int unit, int output, int mute, bool& echo);
+    bool SendAW(int comPort, int unit, int input, int volume, bool& echo);
+    bool SendAV(int comPort, int unit, int output, int volume, bool& echo);
+    bool SendCC(int comPort, int unit, int bank, bool& echo);
+    bool SendRC(int comPort, int unit, int bank, bool& echo);
+    bool SendCA(int comPort, int unit, int input, bool& echo);
+    bool SendAA(int comPort, int unit, int input, bool& echo);
+    bool SendRU(int comPort, int unit, int& inputs, int& outputs, bool& echo, bool quick);
+    bool SendRO(int comPort, int unit, int output, int& input, bool& echo);
+    bool SendAO(int comPort, int unit, int output, int& input, bool& echo);
+    bool SendAT(int comPort, int unit, int input, bool& muteSupported, bool& volumeSupported,
+                bool& muted, int& volume, bool& echo);
+    bool SendAR(int comPort, int unit, int output, bool& muteSupported, bool& volumeSupported,
+                bool& muted, int& volume, bool& echo);
+    bool SendRV(int comPort, int unit, int field, QString& version, bool& echo);
+    bool SendGM(int comPort, int unit, int n, unsigned char* inputsByOutput, bool& echo);
+    bool SendGB(int comPort, int unit, int n, unsigned char* inputsByOutput, bool& echo);
+    bool SendEA(int comPort, int unit, const QString& address);
+    bool SendEM(int comPort, int unit, const QString& mask);
+    bool SendEG(int comPort, int unit, const QString& gateway);
+    bool SendET(int comPort, int unit, const QString& seconds);
+    bool SendRA(int comPort, int unit, bool& echo, QString& address);
+    bool SendRM(int comPort, int unit, bool& echo, QString& mask);
+    bool SendRG(int comPort, int unit, bool& echo, QString& gateway);
+    bool SendRT(int comPort, int unit, bool& echo, QString& seconds);
+
+    // ---- scans (sm_scans.cpp) -------------------------------------------
+    void ScanPorts(bool knownOnly);
+    bool RefreshSwitch(int comPort, int unit);
+    void ClassifyVersion(SwitchState* record);
+    void RemoveSwitch(int comPort, int unit);
+    void ProcessPendingEvents();
+    bool IsQuitting() const { return quitting; }
+    void ClosePort(int comPort);
+
+    // ---- server and clients (sm_server.cpp) -----------------------------
+    bool StartServer();
+    void SendToAllClients(const QString& text);
+    // Trace hook: silent in the product, overridden by tests.
+    virtual void DebugTrace(const QString& text);
+    void DeleteServer();
+    void DeleteAllClients();
+    static int GetServerPort() { return 9901; }
+    static int GetServerBacklog() { return 5; }
+
+    // ---- client requests (sm_requests.cpp) ------------------------------
+    void ProcessClientMessage(SmClientConnection* client, const QString& line);
+
+    // ---- start-up and window (switchmonitor.cpp) ------------------------
+    void StartServerAndScan();
+
+    // The record of (comPort, unit), null when none or out of range.
+    SwitchState* Record(int comPort, int unit) const;
+
+public slots:
+    void Go();
+    void handle_gotmessage(SmClientConnection* client, QStringList lines);
+    void handle_clientclosed(SmClientConnection* client);
+    void ProcessNewSmClientConnection(qintptr socketDescriptor);
+    void DisconnectClient();
+    void RunConfig();
+    void FullScan();
+    void KnownSwitchScan();
+    void ShowManual();
+    void openMatrixViewer(QListWidgetItem* item);
+
+signals:
+    void sig_send_to_all_clients(QString text);
+    void StartScan();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+    // Starts the control program; a seam so tests can count launches.
+    virtual void LaunchControlProgram();
+
+    // Scan timers' periods applied: minutes and seconds; 0 or less stops.
+    void RestartFullScanTimer();
+    void RestartKnownScanTimer();
+
+    // Known units by COM port 1..10 and unit 1..15 (index with port-1, unit-1).
+    SwitchState* switchTable[kComPorts][kUnits] = {};
+    TriState* portState = nullptr;                 // kComPorts entries
+    Win32_Comport_v1_0_0** portObjects = nullptr;  // kComPorts entries
+    QProcess* controlProcess = nullptr;
+    QTimer* fullScanTimer = nullptr;
+    QTimer* knownScanTimer = nullptr;
+    char* readBuffer = nullptr;                    // kReadBufferSize bytes
+    SmServer* server = nullptr;
+    bool quitting = false;
+    QList<SmClientConnection*> clients;
+    SettingsHandler* settings = nullptr;
+    int maxComport = 4;
+    int fullScanFrequency = 15;
+    int knownScanFrequency = 30;
+    QTextBrowser* helpBrowser = nullptr;
+    bool helpShown = false;
+};
