@@ -1,0 +1,188 @@
+#include "monitor/switchreplies.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QLatin1String kAckLine("*\r");
+
+// The head every line test shares: exactly the expected number of lines, the
+// echo of the command as line 0 and the acknowledgement as line 1.
+bool SplitAndCheckHead(const QString &command, const QString &reply, int expectedLines,
+                       QStringList &lines)
+{
+    return SplitReply(reply, lines) == expectedLines && expectedLines >= 2
+           && lines.at(0) == command && lines.at(1) == kAckLine;
+}
+
+// A whole line of decimal digits; the number must also fit an int.
+bool ToDecimal(const QString &text, int &number)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("\\d+")));
+    if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    number = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+int SplitReply(const QString &reply, QStringList &lines)
+{
+    lines.clear();
+    const QStringList pieces = reply.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    for (const QString &piece : pieces)
+        lines.append(piece + QLatin1Char('\r'));
+    return lines.size();
+}
+
+bool ParseAck(const QString &command, const QString &reply)
+{
+    QStringList lines;
+    return SplitAndCheckHead(command, reply, 2, lines);
+}
+
+bool ParseTwoDigitValue(const QString &command, const QString &reply, int &value)
+{
+    value = 0;
+    QStringList lines;
+    if (!SplitAndCheckHead(command, reply, 3, lines))
+        return false;
+    static const QRegularExpression twoDigits(QStringLiteral("(\\d\\d)"));
+    const QRegularExpressionMatch m =
+        twoDigits.match(lines.at(2), 0, QRegularExpression::NormalMatch,
+                        QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return false;
+    value = m.captured(1).toInt();
+    return true;
+}
+
+bool ParseUnitSize(const QString &command, const QString &reply, int &inputs, int &outputs)
+{
+    inputs = 0;
+    outputs = 0;
+    QStringList lines;
+    if (!SplitAndCheckHead(command, reply, 3, lines))
+        return false;
+    static const QRegularExpression size(QStringLiteral("(\\d{1,2}),(\\d{1,2})"));
+    const QRegularExpressionMatch m = size.match(lines.at(2));
+    if (!m.hasMatch())
+        return false;
+    inputs = m.captured(1).toInt();
+    outputs = m.captured(2).toInt();
+    return true;
+}
+
+bool ParseMuteVolume(const QString &command, const QString &reply, bool &muteSupported,
+                     bool &volumeSupported, bool &muted, int &volume)
+{
+    muteSupported = false;
+    volumeSupported = false;
+    muted = false;
+    volume = 0;
+    QStringList lines;
+    if (!SplitAndCheckHead(command, reply, 3, lines))
+        return false;
+
+    // Two characters of mute state, a comma, and the volume as the whole rest
+    // of the line: a three-digit volume such as "100" must not pass as "10".
+    static const QRegularExpression fields(
+        QRegularExpression::anchoredPattern(QStringLiteral("(..),(.*)\\r")),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = fields.match(lines.at(2));
+    if (!m.hasMatch())
+        return false;
+
+    const QString muteField = m.captured(1);
+    const QString volumeField = m.captured(2);
+    const QLatin1String unsupported("XX");
+
+    bool hasMute = false;
+    bool isMuted = false;
+    if (muteField == QLatin1String("00") || muteField == QLatin1String("01")) {
+        hasMute = true;
+        isMuted = muteField == QLatin1String("01");
+    } else if (muteField != unsupported) {
+        return false;
+    }
+
+    bool hasVolume = false;
+    int level = 0;
+    if (volumeField != unsupported) {
+        if (!ToDecimal(volumeField, level) || level > 99)
+            return false;
+        hasVolume = true;
+    }
+
+    // Written only here, so a failed answer leaves all four cleared.
+    muteSupported = hasMute;
+    muted = isMuted;
+    volumeSupported = hasVolume;
+    volume = level;
+    return true;
+}
+
+bool ParseVersionLine(const QString &command, const QString &reply, QString &version)
+{
+    version.clear();
+    QStringList lines;
+    if (!SplitAndCheckHead(command, reply, 3, lines))
+        return false;
+    // The CR stays part of the version text: that is how it is stored and
+    // compared everywhere.
+    version = lines.at(2);
+    return version.size() > 3;
+}
+
+bool ParseBlock(const QString &command, const QString &reply, int n, int *inputs)
+{
+    QStringList lines;
+    if (!SplitAndCheckHead(command, reply, n + 2, lines))
+        return false;
+    static const QRegularExpression entry(QStringLiteral("(\\d{2}):(\\d{2})"));
+    bool any = false;
+    for (int i = 2; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = entry.match(lines.at(i));
+        if (!m.hasMatch())
+            continue;
+        const int output = m.captured(1).toInt();
+        // The caller's array holds outputs 1..n only; a line naming any other
+        // output is skipped like a line without an entry.
+        if (output < 1 || output > n)
+            continue;
+        inputs[output - 1] = m.captured(2).toInt();
+        any = true;
+    }
+    return any;
+}
+
+bool ParseDottedQuad(const QString &, const QString &reply, QString &text)
+{
+    // "*", the one character that ends its line, then the address.
+    static const QRegularExpression quad(
+        QStringLiteral("\\*.(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = quad.match(reply);
+    if (!m.hasMatch())
+        return false;
+    text = m.captured(1);
+    return true;
+}
+
+bool ParseStarNumber(const QString &, const QString &reply, QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("\\*.(\\d*)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = number.match(reply);
+    if (!m.hasMatch())
+        return false;
+    text = m.captured(1);
+    return true;
+}
+
+bool ReplyHasStar(const QString &reply)
+{
+    return reply.contains(QLatin1Char('*'));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Tests and parsers of the units' answers.
+//
+// An answer is CR-ended lines: the echo of the command (CR included), the
+// acknowledgement "*" and the command's data lines. "command" is the text as
+// sent, "reply" the block of text read after it. Every parser reports success
+// as a bool and leaves its outputs cleared when it fails (ParseBlock and the
+// two text parsers write their outputs only on success).
+
+#include <QString>
+#include <QStringList>
+
+// Splits at every CR, drops empty pieces and gives each piece its CR back.
+// Returns the number of lines.
+int SplitReply(const QString &reply, QStringList &lines);
+
+// Setting commands (CS, AS, AN, AM, AW, AV, CA, AA): echo and "*" only.
+bool ParseAck(const QString &command, const QString &reply);
+
+// CC, RC, RO, AO: one data line that begins with two digits.
+bool ParseTwoDigitValue(const QString &command, const QString &reply, int &value);
+
+// RU: one data line holding "inputs,outputs".
+bool ParseUnitSize(const QString &command, const QString &reply, int &inputs, int &outputs);
+
+// AT, AR: one data line "mute,volume"; each field may be "XX" (not supported).
+bool ParseMuteVolume(const QString &command, const QString &reply, bool &muteSupported,
+                     bool &volumeSupported, bool &muted, int &volume);
+
+// RV: the whole data line, its CR included, is the version.
+bool ParseVersionLine(const QString &command, const QString &reply, QString &version);
+
+// GM, GB: n data lines "output:input". inputs holds n entries, indexed by
+// output - 1; only the outputs the answer names are written.
+bool ParseBlock(const QString &command, const QString &reply, int n, int *inputs);
+
+// RA, RM, RG: the dotted address after the "*" line. The echo is not checked.
+bool ParseDottedQuad(const QString &command, const QString &reply, QString &text);
+
+// RT: the digits after the "*" line, possibly none. The echo is not checked.
+bool ParseStarNumber(const QString &command, const QString &reply, QString &text);
+
+// EA, EM, EG, ET: any "*" in a piece of the answer.
+bool ReplyHasStar(const QString &reply);
