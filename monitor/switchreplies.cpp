@@ -136,7 +136,7 @@ bool ParseVersionLine(const QString &command, const QString &reply, QString &ver
     return version.size() > 3;
 }
 
-bool ParseBlock(const QString &command, const QString &reply, int n, int *inputs)
+bool ParseBlock(const QString &command, const QString &reply, int n, unsigned char *inputs)
 {
     QStringList lines;
     if (!SplitAndCheckHead(command, reply, n + 2, lines))
@@ -152,7 +152,7 @@ bool ParseBlock(const QString &command, const QString &reply, int n, int *inputs
         // output is skipped like a line without an entry.
         if (output < 1 || output > n)
             continue;
-        inputs[output - 1] = m.captured(2).toInt();
+        inputs[output - 1] = static_cast<unsigned char>(m.captured(2).toInt());
         any = true;
     }
     return any;

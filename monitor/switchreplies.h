@@ -32,7 +32,7 @@ bool ParseVersionLine(const QString &command, const QString &reply, QString &ver
 
 // GM, GB: n data lines "output:input". inputs holds n entries, indexed by
 // output - 1; only the outputs the answer names are written.
-bool ParseBlock(const QString &command, const QString &reply, int n, int *inputs);
+bool ParseBlock(const QString &command, const QString &reply, int n, unsigned char *inputs);
 
 // RA, RM, RG: the dotted address after the "*" line. The echo is not checked.
 bool ParseDottedQuad(const QString &command, const QString &reply, QString &text);
