@@ -7,6 +7,7 @@ bash tools/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 start=$(date +%s)
+passed=0; failed=0; status=0
 for cfg in plain asan; do
   dir=build/$cfg
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -14,6 +15,12 @@ for cfg in plain asan; do
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "== tests: $cfg build"
-  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
+  log=$dir/ctest-summary.log
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 | tee "$log" || status=1
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  passed=$(( passed + ${total:-0} - ${bad:-0} )); failed=$(( failed + ${bad:-0} ))
 done
 echo "== whole run took $(( $(date +%s) - start )) s"
+echo "tests: $passed passed, $failed failed"
+exit $status
