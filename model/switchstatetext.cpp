@@ -1,0 +1,138 @@
+#include "model/switchstatetext.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+using PortGetter = quint8 (SwitchState::*)(int) const;
+using PortSetter = void (SwitchState::*)(int, quint8);
+using FlagGetter = TriState (SwitchState::*)() const;
+using FlagSetter = void (SwitchState::*)(TriState);
+
+// One per-port list of the text: its key, the flag that announces it, the
+// array it carries and which count bounds it.
+struct ListItem {
+    const char *key;
+    FlagGetter getFlag;
+    FlagSetter setFlag;
+    PortGetter get;
+    PortSetter set;
+    bool byInputs;
+};
+
+// The writer's fixed order; the reader fills the same fields.
+const ListItem listItems[] = {
+    {"k", &SwitchState::GetKVMSwitching, &SwitchState::SetKVMSwitching,
+     &SwitchState::GetKVMConnection, &SwitchState::SetKVMConnection, false},
+    {"a", &SwitchState::GetAudioSwitching, &SwitchState::SetAudioSwitching,
+     &SwitchState::GetAudioConnection, &SwitchState::SetAudioConnection, false},
+    {"vi", &SwitchState::GetInputVolumeControl, &SwitchState::SetInputVolumeControl,
+     &SwitchState::GetInputVolume, &SwitchState::SetInputVolume, true},
+    {"vo", &SwitchState::GetOutputVolumeControl, &SwitchState::SetOutputVolumeControl,
+     &SwitchState::GetOutputVolume, &SwitchState::SetOutputVolume, false},
+    {"mi", &SwitchState::GetInputMuting, &SwitchState::SetInputMuting,
+     &SwitchState::GetInputMute, &SwitchState::SetInputMute, true},
+    {"mo", &SwitchState::GetOutputMuting, &SwitchState::SetOutputMuting,
+     &SwitchState::GetOutputMute, &SwitchState::SetOutputMute, false},
+};
+
+// First (leftmost) match of a pattern with minimal matching; "." also takes
+// line ends, since a version string carries the unit's own CR. Returns the
+// first capture, or a null string when the pattern does not occur.
+QString MinimalMatch(const QString &pattern, const QString &text)
+{
+    const QRegularExpression re(pattern, QRegularExpression::InvertedGreedinessOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Base-10 value of a text, 0 when it is not a number (or overflows).
+int ToIntOrZero(const QString &s, bool *ok = nullptr)
+{
+    bool converted = false;
+    const int v = s.toInt(&converted, 10);
+    if (ok)
+        *ok = converted;
+    return converted ? v : 0;
+}
+
+int ReadNumber(const QString &text, const char *key)
+{
+    const QString capture = MinimalMatch(QString::fromLatin1(key) + QLatin1String("(\\d+);"), text);
+    return capture.isNull() ? 0 : ToIntOrZero(capture);
+}
+
+void ReadList(const QString &text, const ListItem &item, SwitchState &state)
+{
+    const QString capture =
+        MinimalMatch(QString::fromLatin1(item.key) + QLatin1String("\\{(.+)\\};"), text);
+    if (capture.isNull()) {
+        (state.*item.setFlag)(TriState::No);
+        return;
+    }
+    const QStringList parts = capture.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool allConverted = true;
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const int v = ToIntOrZero(parts.at(i), &ok);
+        allConverted = allConverted && ok;
+        (state.*item.set)(i + 1, static_cast<quint8>(v & 0xFF));  // parts past 32 are dropped
+    }
+    (state.*item.setFlag)(allConverted ? TriState::Yes : TriState::No);
+}
+
+}  // namespace
+
+QString SwitchStateToText(const SwitchState &state)
+{
+    if (state.GetKVMSwitching().value == TriState::No
+        && state.GetAudioSwitching().value == TriState::No)
+        return QString();
+
+    QString text = QStringLiteral("c%1;s%2;i%3;o%4;t%5;")
+                       .arg(state.GetComport())
+                       .arg(state.GetSwitchNumber())
+                       .arg(state.GetNumberOfInputs())
+                       .arg(state.GetNumberOfOutputs())
+                       .arg(state.GetType());
+
+    for (const ListItem &item : listItems) {
+        if ((state.*item.getFlag)().value == TriState::No)
+            continue;
+        const int count = std::min<int>(item.byInputs ? state.GetNumberOfInputs()
+                                                       : state.GetNumberOfOutputs(),
+                                        SwitchState::MaxPorts);
+        QString list;
+        for (int n = 1; n <= count; ++n)
+            list += QString::number((state.*item.get)(n)) + QLatin1Char(',');
+        if (list.endsWith(QLatin1Char(',')))
+            list.chop(1);
+        text += QLatin1String(item.key) + QLatin1Char('{') + list + QLatin1String("};");
+    }
+
+    const QString version = state.GetVersionString();
+    if (!version.isEmpty())
+        text += QLatin1String("vs{'") + version + QLatin1String("'};");
+    return text;
+}
+
+SwitchState SwitchStateFromText(const QString &text)
+{
+    SwitchState state(0, 0);
+    state.SetComport(ReadNumber(text, "c"));
+    state.SetSwitchNumber(ReadNumber(text, "s"));
+    state.SetNumberOfInputs(static_cast<quint8>(ReadNumber(text, "i") & 0xFF));
+    state.SetNumberOfOutputs(static_cast<quint8>(ReadNumber(text, "o") & 0xFF));
+    state.SetType(ReadNumber(text, "t"));
+
+    for (const ListItem &item : listItems)
+        ReadList(text, item, state);
+
+    // A null capture (no "vs" item) and an empty one both leave it empty.
+    state.SetVersionString(MinimalMatch(QStringLiteral("vs\\{'(.+)'\\};"), text));
+    return state;
+}
