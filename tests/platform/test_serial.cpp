@@ -1,0 +1,302 @@
+#include <QtTest>
+
+#include "platform/clock.h"
+#include "platform/serial.h"
+#include "tests/common/cpu_clock.h"
+#include "tests/common/pty_line.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPort = 7;
+
+// Everything the device has to read within waitMs.
+std::string ReadAll(SerialHandle h, int waitMs = 300)
+{
+    std::string got;
+    const auto deadline = MonotonicMs() + waitMs;
+    while (WaitSerialInput(h, deadline)) {
+        char chunk[64];
+        int n = 0;
+        if (!ReadSerial(h, chunk, sizeof chunk, n))
+            break;
+        got.append(chunk, size_t(n));
+    }
+    return got;
+}
+
+// A COM port on a fresh pty, opened through the layer and closed at the end.
+struct OpenLine {
+    PtyLine line{kPort};
+    SerialHandle h = OpenComPort(kPort);
+    ~OpenLine() { CloseSerial(h); }
+};
+
+} // namespace
+
+class TestSerial : public QObject {
+    Q_OBJECT
+private slots:
+    void devicePath_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QByteArray>("env");   // value of COM<n>; null = unset
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default") << 5 << QByteArray() << "/dev/ttyS4";
+        QTest::newRow("COM1") << 1 << QByteArray() << "/dev/ttyS0";
+        QTest::newRow("empty variable") << 5 << QByteArray("") << "/dev/ttyS4";
+        QTest::newRow("variable") << 12 << QByteArray("/dev/ttyUSB0") << "/dev/ttyUSB0";
+        QTest::newRow("zero") << 0 << QByteArray("/dev/x") << "";
+        QTest::newRow("negative") << -1 << QByteArray() << "";
+    }
+    void devicePath()
+    {
+        QFETCH(int, n);
+        QFETCH(QByteArray, env);
+        QFETCH(QString, expected);
+        const QByteArray var = "COM" + QByteArray::number(n);
+        if (env.isNull())
+            qunsetenv(var);
+        else
+            qputenv(var, env);
+        QCOMPARE(QString::fromStdString(ComDevicePath(n)), expected);
+        qunsetenv(var);
+    }
+
+    void numberFromName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("n");
+        QTest::newRow("COM3") << QByteArray("COM3") << 3;
+        QTest::newRow("colon") << QByteArray("COM1:") << 1;
+        QTest::newRow("two digits") << QByteArray("COM10") << 10;
+        QTest::newRow("lower case") << QByteArray("com2") << 2;
+        QTest::newRow("no digits") << QByteArray("COM") << 0;
+        QTest::newRow("trailing text") << QByteArray("COM3x") << 0;
+        QTest::newRow("two colons") << QByteArray("COM3::") << 0;
+        QTest::newRow("other device") << QByteArray("LPT1") << 0;
+        QTest::newRow("empty") << QByteArray("") << 0;
+        QTest::newRow("huge") << QByteArray("COM99999999999") << 0;
+    }
+    void numberFromName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, n);
+        QCOMPARE(ComNumberFromName(name.constData()), n);
+        QCOMPARE(ComNumberFromName(nullptr), 0);
+    }
+
+    void bytesPassUntranslated()
+    {
+        OpenLine l;
+        QVERIFY(l.line.ok());
+        QVERIFY(l.h != kInvalidSerial);
+        // A reply full of CRs, a LF and bytes a terminal would act on
+        // (erase, interrupt, end of file, XOFF).
+        const std::string reply("RU 01\r*\r\r01,02\r\n\r\x7f\x03\x04\x13\xff\x00\r", 22);
+        QVERIFY(l.line.send(reply));
+        QCOMPARE(ReadAll(l.h), reply);
+        // Nothing the device received went back onto the line.
+        QCOMPARE(l.line.receive(50), std::string());
+
+        const std::string command("GM 01\r\r\n", 8);
+        int written = -1;
+        QVERIFY(WriteSerial(l.h, command.data(), int(command.size()), written));
+        QCOMPARE(written, int(command.size()));
+        QCOMPARE(l.line.receive(), command);
+    }
+
+    void readReturnsAtOnceWhenEmpty()
+    {
+        OpenLine l;
+        char buf[16];
+        int n = -1;
+        const auto t0 = MonotonicMs();
+        QVERIFY(ReadSerial(l.h, buf, sizeof buf, n));
+        QCOMPARE(n, 0);
+        QVERIFY(MonotonicMs() - t0 < 20);
+    }
+
+    void quietWaitSleeps()
+    {
+        OpenLine l;
+        const auto cpu0 = ProcessCpuMicros();
+        const auto t0 = MonotonicMs();
+        QVERIFY(!WaitSerialInput(l.h, t0 + 400));
+        const auto spent = MonotonicMs() - t0;
+        const auto cpuMs = (ProcessCpuMicros() - cpu0) / 1000;
+        QVERIFY2(spent >= 400 && spent < 550, qPrintable(QString::number(spent)));
+        QVERIFY2(cpuMs < 20, qPrintable(QString::number(cpuMs)));
+    }
+
+    void waitWakesOnInput()
+    {
+        OpenLine l;
+        QVERIFY(l.line.send("x"));
+        const auto t0 = MonotonicMs();
+        QVERIFY(WaitSerialInput(l.h, t0 + 400));
+        QVERIFY(MonotonicMs() - t0 < 100);
+    }
+
+    void hungUpLineDoesNotSpin()
+    {
+        OpenLine l;
+        l.line.hangUp();
+        const auto cpu0 = ProcessCpuMicros();
+        const auto t0 = MonotonicMs();
+        QVERIFY(!WaitSerialInput(l.h, t0 + 200));
+        QVERIFY(MonotonicMs() - t0 >= 200);
+        QVERIFY((ProcessCpuMicros() - cpu0) / 1000 < 20);
+    }
+
+    void openIsExclusive()
+    {
+        OpenLine l;
+        QVERIFY(l.h != kInvalidSerial);
+        QCOMPARE(OpenComPort(kPort), kInvalidSerial);
+        QCOMPARE(OpenComPortByName("COM7:"), kInvalidSerial);
+        QVERIFY(CloseSerial(l.h));
+        QVERIFY(!CloseSerial(l.h));
+        l.h = OpenComPortByName("COM7");
+        QVERIFY(l.h != kInvalidSerial);
+    }
+
+    void unusableDevices_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("missing") << QByteArray("/nonexistent/tty");
+        QTest::newRow("not a terminal") << QByteArray("/dev/null");
+    }
+    void unusableDevices()
+    {
+        QFETCH(QByteArray, path);
+        qputenv("COM9", path);
+        QCOMPARE(OpenComPort(9), kInvalidSerial);
+        qunsetenv("COM9");
+        QCOMPARE(OpenComPort(0), kInvalidSerial);
+        QCOMPARE(OpenComPortByName("LPT1"), kInvalidSerial);
+    }
+
+    void lineStartsRaw8N1()
+    {
+        OpenLine l;
+        SerialState s;
+        s.byteSize = 0;
+        s.parity = s.stopBits = 9;
+        s.parityCheck = true;
+        QVERIFY(GetSerialState(l.h, s));
+        QCOMPARE(s.byteSize, 8);
+        QCOMPARE(s.parity, 0);
+        QCOMPARE(s.stopBits, 0);
+        QCOMPARE(s.parityCheck, false);
+    }
+
+    void setState_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("dtr");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("1200") << 1200 << true << true;
+        QTest::newRow("9600") << 9600 << true << true;
+        QTest::newRow("19200") << 19200 << true << true;
+        QTest::newRow("115200") << 115200 << true << true;
+        // A pty has no DTR line: refusing to drop it is not a failure.
+        QTest::newRow("DTR off") << 4800 << false << true;
+        QTest::newRow("odd rate") << 12345 << true << false;
+    }
+    void setState()
+    {
+        QFETCH(int, rate);
+        QFETCH(bool, dtr);
+        QFETCH(bool, ok);
+        OpenLine l;
+        SerialState s;
+        QVERIFY(GetSerialState(l.h, s));
+        const int before = s.baudRate;
+        s.baudRate = rate;
+        s.dtrControl = dtr;
+        QCOMPARE(SetSerialState(l.h, s), ok);
+        SerialState back;
+        QVERIFY(GetSerialState(l.h, back));
+        QCOMPARE(back.baudRate, ok ? rate : before);
+        QCOMPARE(back.dtrControl, ok ? dtr : true);
+        QCOMPARE(back.byteSize, 8);
+    }
+
+    // A pty keeps 8 data bits and no parity whatever it is told; stop bits
+    // and input parity checking it takes.
+    void lineFormatChanges()
+    {
+        OpenLine l;
+        SerialState s;
+        QVERIFY(GetSerialState(l.h, s));
+        s.parityCheck = true;
+        s.stopBits = 2;
+        QVERIFY(SetSerialState(l.h, s));
+        SerialState back;
+        QVERIFY(GetSerialState(l.h, back));
+        QCOMPARE(back.parityCheck, true);
+        QCOMPARE(back.stopBits, 2);
+        s.stopBits = 1; // one and a half stop bits: not on this system
+        QVERIFY(!SetSerialState(l.h, s));
+        s.stopBits = 0;
+        s.byteSize = 9;
+        QVERIFY(!SetSerialState(l.h, s));
+        s.byteSize = 8;
+        s.parity = 3;
+        QVERIFY(!SetSerialState(l.h, s));
+    }
+
+    void timeoutsAreKeptPerHandle()
+    {
+        OpenLine l;
+        SerialTimeouts t;
+        QVERIFY(GetSerialTimeouts(l.h, t));
+        QCOMPARE(t.readInterval, 0u);
+        t = {0xFFFFFFFFu, 1, 2, 3, 4};
+        QVERIFY(SetSerialTimeouts(l.h, t));
+        SerialTimeouts back;
+        QVERIFY(GetSerialTimeouts(l.h, back));
+        QCOMPARE(back.readInterval, 0xFFFFFFFFu);
+        QCOMPARE(back.readTotalMultiplier, 1u);
+        QCOMPARE(back.readTotalConstant, 2u);
+        QCOMPARE(back.writeTotalMultiplier, 3u);
+        QCOMPARE(back.writeTotalConstant, 4u);
+        // Reads stay immediate whatever the record says.
+        char c;
+        int n = -1;
+        const auto t0 = MonotonicMs();
+        QVERIFY(ReadSerial(l.h, &c, 1, n));
+        QVERIFY(MonotonicMs() - t0 < 20);
+        QVERIFY(SetupSerialQueues(l.h, 4096, 4096));
+    }
+
+    void invalidHandleFails()
+    {
+        for (const SerialHandle h : {kInvalidSerial, 12345}) {
+            SerialState s;
+            SerialTimeouts t;
+            char c = 0;
+            int n = -1;
+            QVERIFY(!GetSerialState(h, s));
+            QVERIFY(!SetSerialState(h, s));
+            QVERIFY(!GetSerialTimeouts(h, t));
+            QVERIFY(!SetSerialTimeouts(h, t));
+            QVERIFY(!SetupSerialQueues(h, 1, 1));
+            QVERIFY(!ReadSerial(h, &c, 1, n));
+            QCOMPARE(n, 0);
+            n = -1;
+            QVERIFY(!WriteSerial(h, &c, 1, n));
+            QCOMPARE(n, 0);
+            QVERIFY(!WaitSerialInput(h, MonotonicMs() + 10));
+            QVERIFY(!CloseSerial(h));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerial)
+#include "test_serial.moc"
