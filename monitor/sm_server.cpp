@@ -1,16 +1,107 @@
+#include <QDebug>
+#include <QListWidget>
+
+#include "model/msgbuilders.h"
+#include "model/switchstatetext.h"
+#include "monitor/nullcheck.h"
+#include "monitor/smclientconnection.h"
+#include "monitor/smserver.h"
 #include "monitor/switchmonitor.h"
 
-// Placeholder bodies until the server lands.
-bool SwitchMonitor::StartServer() { return false; }
-void SwitchMonitor::SendToAllClients(const QString& text) { emit sig_send_to_all_clients(text); }
-void SwitchMonitor::DebugTrace(const QString&) {}
-void SwitchMonitor::DeleteServer() {}
-void SwitchMonitor::DeleteAllClients() {}
-void SwitchMonitor::ProcessNewSmClientConnection(qintptr) {}
+bool SwitchMonitor::StartServer()
+{
+    if (!server) {
+        server = new SmServer(this, GetServerPort(), GetServerBacklog(), this, "smserver");
+        CheckPtr(server, "sm", 684);
+    }
+    if (server && server->isListening())
+        return true;
+    DeleteServer();
+    return false;
+}
+
+void SwitchMonitor::ProcessNewSmClientConnection(qintptr socketDescriptor)
+{
+    auto* client = new SmClientConnection(this, socketDescriptor, this, nullptr);
+    if (!CheckPtr(client, "sm", 758))
+        return;
+    clients.append(client);
+    AddConnectionToList(client->peeraddress());
+    BroadcastKnownUnits();
+}
+
 void SwitchMonitor::handle_gotmessage(SmClientConnection* client, QStringList lines)
 {
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        // A client dropped by one of its own lines gets no further answers.
+        if (!clients.contains(client))
+            return;
         ProcessClientMessage(client, line);
+    }
 }
-void SwitchMonitor::handle_clientclosed(SmClientConnection*) {}
-void SwitchMonitor::DisconnectClient() {}
+
+void SwitchMonitor::handle_clientclosed(SmClientConnection* client)
+{
+    if (!client)
+        return;
+    const qsizetype index = clients.indexOf(client);
+    if (index < 0)
+        return;
+    clients.removeAt(index);
+    // Out of the broadcast now, even if a broadcast is under way; the object
+    // itself goes once the signal that brought us here has returned.
+    disconnect(this, &SwitchMonitor::sig_send_to_all_clients, client,
+               &SmClientConnection::sendtoclient);
+    RemoveConnectionFromList(client->peeraddress());
+    client->deleteLater();
+}
+
+void SwitchMonitor::DisconnectClient()
+{
+    const auto* box = findChild<QListWidget*>(QStringLiteral("connectionsbox"));
+    const QListWidgetItem* current = box ? box->currentItem() : nullptr;
+    const QString address = current ? current->text() : QString();
+    for (SmClientConnection* client : std::as_const(clients)) {
+        if (client->peeraddress() == address) {
+            client->closeconnection();
+            handle_clientclosed(client);
+            return;
+        }
+    }
+}
+
+void SwitchMonitor::SendToAllClients(const QString& text)
+{
+    qDebug().noquote() << text;
+    emit sig_send_to_all_clients(text);
+}
+
+void SwitchMonitor::DebugTrace(const QString&) {}
+
+void SwitchMonitor::DeleteServer()
+{
+    delete server;
+    server = nullptr;
+}
+
+void SwitchMonitor::DeleteAllClients()
+{
+    const QList<SmClientConnection*> all = clients;
+    clients.clear();
+    qDeleteAll(all);
+}
+
+void SwitchMonitor::BroadcastKnownUnits()
+{
+    const int lastPort = qMin(maxComport, kComPorts);
+    for (int comPort = 1; comPort <= lastPort; ++comPort) {
+        for (int unit = 1; unit <= kUnits; ++unit) {
+            const SwitchState* record = Record(comPort, unit);
+            if (!record)
+                continue;
+            const QString message = BuildMsg01(SwitchStateToText(*record));
+            DebugTrace(message);
+            SendToAllClients(message);
+        }
+    }
+}

@@ -99,6 +99,9 @@ public:
     void DeleteAllClients();
     static int GetServerPort() { return 9901; }
     static int GetServerBacklog() { return 5; }
+    // Message 01 of every known unit on COM 1 up to the highest configured
+    // port, traced and sent to every client.
+    void BroadcastKnownUnits();
 
     // ---- client requests (sm_requests.cpp) ------------------------------
     void ProcessClientMessage(SmClientConnection* client, const QString& line);

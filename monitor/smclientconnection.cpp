@@ -1,0 +1,97 @@
+#include "monitor/smclientconnection.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include "model/msglines.h"
+#include "monitor/nullcheck.h"
+#include "monitor/switchmonitor.h"
+
+namespace {
+// Bytes taken from the network per pass: enough for many lines, and a
+// ceiling on what one client can park in the monitor before the
+// pending-input check sees it.
+constexpr qint64 kSocketReadBuffer = 16 * 1024;
+} // namespace
+
+SmClientConnection::SmClientConnection(SwitchMonitor* monitor, qintptr socketDescriptor,
+                                       QObject* parent, const char* name)
+    : QObject(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    socket = new QTcpSocket(this);
+    CheckPtr(socket, "sm", 71);
+    socket->setReadBufferSize(kSocketReadBuffer);
+    socket->setSocketDescriptor(socketDescriptor);
+    connect(socket, &QTcpSocket::readyRead, this, &SmClientConnection::got_readyread_signal);
+    connect(socket, &QTcpSocket::disconnected, this,
+            &SmClientConnection::got_connectionclosed_signal);
+    connect(this, &SmClientConnection::gotmessage, monitor, &SwitchMonitor::handle_gotmessage);
+    connect(this, &SmClientConnection::clientclosed, monitor,
+            &SwitchMonitor::handle_clientclosed);
+    connect(monitor, &SwitchMonitor::sig_send_to_all_clients, this,
+            &SmClientConnection::sendtoclient);
+    peerAddress = socket->peerAddress().toString();
+}
+
+SmClientConnection::~SmClientConnection()
+{
+    // Closing emits disconnected(); nobody must hear of it any more.
+    socket->disconnect(this);
+    socket->close();
+    delete socket;
+}
+
+QStringList SmClientConnection::readlines()
+{
+    return ReadCompleteMsgLines(*socket);
+}
+
+QString SmClientConnection::peeraddress() const
+{
+    return peerAddress;
+}
+
+void SmClientConnection::closeconnection()
+{
+    closed = true;
+    socket->close();
+}
+
+void SmClientConnection::sendtoclient(QString text)
+{
+    if (closed)
+        return;
+    socket->write(MsgLineToBytes(text));
+    // Hand the bytes to the system now, not when the event loop next runs:
+    // the caller may block on a serial line for a while first.
+    socket->flush();
+    if (socket->bytesToWrite() > kMaxUnsentOutput)
+        drop();
+}
+
+void SmClientConnection::got_readyread_signal()
+{
+    if (closed)
+        return;
+    emit gotmessage(this, readlines());
+    if (!closed && socket->bytesAvailable() > kMaxPendingInput)
+        drop();
+}
+
+void SmClientConnection::got_connectionclosed_signal()
+{
+    drop();
+}
+
+void SmClientConnection::drop()
+{
+    if (closed)
+        return;
+    closed = true;
+    // Discards unsent output at once; the disconnected() this may emit finds
+    // the connection closed already.
+    socket->abort();
+    emit clientclosed(this);
+}
