@@ -1,0 +1,71 @@
+// The serial line with its units: frames the incoming bytes on CR, echoes
+// every command, lets the addressed unit answer through its fault mode, keeps
+// the log of received commands, and holds the bytes that are due later
+// (split answers, floods). Knows nothing of file descriptors: the caller
+// feeds bytes in and takes due bytes out, with the time in ms.
+#pragma once
+
+#include "emulated_unit.h"
+#include "reply_shaping.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace emulator {
+
+constexpr int kMaxUnitAddress = 15;
+// A command longer than this without a CR is dropped unanswered.
+constexpr size_t kMaxCommandBytes = 4096;
+
+struct LogEntry {
+    std::int64_t timeMs; // monotonic ms at which the command's CR arrived
+    std::string command; // without its CR
+};
+
+class SwitchLine {
+public:
+    // Address 1..15. AddUnit replaces a unit already there.
+    bool AddUnit(int address, const UnitConfig& config);
+    bool RemoveUnit(int address);
+    EmulatedUnit* Unit(int address);
+    const std::map<int, EmulatedUnit>& Units() const { return units_; }
+
+    bool SetFault(int address, Fault fault, int argument);
+
+    // Bytes that arrived from the host at time now.
+    void Receive(const std::string& bytes, std::int64_t now);
+
+    // Removes and returns the bytes due at or before now, in order.
+    std::string TakeDue(std::int64_t now);
+    // Time of the next pending output; -1 when none.
+    std::int64_t NextDue() const;
+
+    const std::vector<LogEntry>& Log() const { return log_; }
+    void ClearLog() { log_.clear(); }
+
+private:
+    struct Pending {
+        std::int64_t at;
+        std::string bytes;
+        int floodAddress; // not 0: a flood tick of that unit
+    };
+
+    void HandleCommand(const std::string& command, std::int64_t now);
+    void Schedule(std::int64_t at, std::string bytes, int floodAddress = 0);
+
+    struct FaultSetting {
+        Fault fault = Fault::None;
+        int argument = 0;
+        bool flooding = false;
+    };
+
+    std::map<int, EmulatedUnit> units_;
+    std::map<int, FaultSetting> faults_;
+    std::string partial_;
+    std::vector<Pending> pending_; // kept sorted by time, stable
+    std::vector<LogEntry> log_;
+};
+
+} // namespace emulator

@@ -1,0 +1,285 @@
+// The switch emulator as a program under test sees it through its pty.
+#include "emulator_control.h"
+#include "pty_peer.h"
+
+#include "platform/clock.h"
+
+#include <QtTest>
+
+namespace {
+// Fixed bytes a unit in the garbage fault sends (reply_shaping.cpp).
+const QByteArray kGarbage("#?x\x7f%~@!\r");
+} // namespace
+
+class TestSwitchEmulator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void answersCommand_data();
+    void answersCommand();
+    void commandsChangeState();
+    void addressZeroIsAnsweredOnce();
+    void framesOnCrAcrossWrites();
+    void faultModes_data();
+    void faultModes();
+    void splitReplyArrivesLater();
+    void floodStopsWhenSwitchedOff();
+    void logsEveryCommandWithTime();
+    void peerMayCloseAndReopen();
+
+private:
+    SwitchEmulator emu_;
+    PtyPeer peer_;
+};
+
+void TestSwitchEmulator::initTestCase()
+{
+    QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
+    QVERIFY(!emu_.ptyPath().isEmpty());
+    QVERIFY(peer_.open(emu_.ptyPath()));
+}
+
+// Every test starts from the same line: unit 1 full 4x8, unit 2 without KVM,
+// unit 3 without audio, unit 4 with output mute only; no faults, empty log.
+void TestSwitchEmulator::init()
+{
+    for (int address = 1; address <= 15; ++address)
+        emu_.removeUnit(address);
+    EmulatedUnitConfig full;
+    full.inputs = 4;
+    full.outputs = 8;
+    QVERIFY(emu_.addUnit(1, full));
+    EmulatedUnitConfig noKvm;
+    noKvm.kvm = false;
+    QVERIFY(emu_.addUnit(2, noKvm));
+    EmulatedUnitConfig noAudio;
+    noAudio.audio = false;
+    QVERIFY(emu_.addUnit(3, noAudio));
+    EmulatedUnitConfig muteOnly;
+    muteOnly.inputMute = false;
+    muteOnly.inputVolume = false;
+    muteOnly.outputVolume = false;
+    muteOnly.version = "V2 in:04 out:04";
+    QVERIFY(emu_.addUnit(4, muteOnly));
+    QVERIFY(emu_.clearLog());
+    peer_.readFor(20); // nothing left over from the last test
+}
+
+void TestSwitchEmulator::answersCommand_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QByteArray gm = "GM 01,00\r*\r01:01\r02:02\r03:03\r04:04\r05:01\r06:02\r07:03\r08:04\r";
+    QTest::newRow("RU") << QByteArray("RU 01\r") << QByteArray("RU 01\r*\r04,08\r");
+    QTest::newRow("RU absent") << QByteArray("RU 05\r") << QByteArray("RU 05\r");
+    QTest::newRow("RU above 15") << QByteArray("RU 16\r") << QByteArray("RU 16\r");
+    QTest::newRow("CS") << QByteArray("CS 01,03,02\r") << QByteArray("CS 01,03,02\r*\r");
+    QTest::newRow("CS input 5 of 4") << QByteArray("CS 01,05,02\r") << QByteArray("CS 01,05,02\r");
+    QTest::newRow("CS output 9 of 8") << QByteArray("CS 01,01,09\r") << QByteArray("CS 01,01,09\r");
+    QTest::newRow("CS one digit") << QByteArray("CS 01,3,02\r") << QByteArray("CS 01,3,02\r");
+    QTest::newRow("AS") << QByteArray("AS 01,04,08\r") << QByteArray("AS 01,04,08\r*\r");
+    QTest::newRow("AN") << QByteArray("AN 01,02,01\r") << QByteArray("AN 01,02,01\r*\r");
+    QTest::newRow("AN flag 02") << QByteArray("AN 01,02,02\r") << QByteArray("AN 01,02,02\r");
+    QTest::newRow("AM") << QByteArray("AM 01,08,00\r") << QByteArray("AM 01,08,00\r*\r");
+    QTest::newRow("AW") << QByteArray("AW 01,01,99\r") << QByteArray("AW 01,01,99\r*\r");
+    QTest::newRow("AV") << QByteArray("AV 01,08,00\r") << QByteArray("AV 01,08,00\r*\r");
+    QTest::newRow("CA") << QByteArray("CA 01,04\r") << QByteArray("CA 01,04\r*\r");
+    QTest::newRow("AA") << QByteArray("AA 01,01\r") << QByteArray("AA 01,01\r*\r");
+    QTest::newRow("CC") << QByteArray("CC 01,03\r") << QByteArray("CC 01,03\r*\r03\r");
+    QTest::newRow("RC") << QByteArray("RC 01,09\r") << QByteArray("RC 01,09\r*\r09\r");
+    QTest::newRow("RC bank 10") << QByteArray("RC 01,10\r") << QByteArray("RC 01,10\r");
+    QTest::newRow("RO") << QByteArray("RO 01,06\r") << QByteArray("RO 01,06\r*\r02\r");
+    QTest::newRow("AO") << QByteArray("AO 01,03\r") << QByteArray("AO 01,03\r*\r03\r");
+    QTest::newRow("AT") << QByteArray("AT 01,02\r") << QByteArray("AT 01,02\r*\r00,50\r");
+    QTest::newRow("AR") << QByteArray("AR 01,08\r") << QByteArray("AR 01,08\r*\r00,50\r");
+    QTest::newRow("RV") << QByteArray("RV 01,00\r") << QByteArray("RV 01,00\r*\rEMU-SWITCH V1.00\r");
+    QTest::newRow("GM") << QByteArray("GM 01,00\r") << gm;
+    QTest::newRow("GB") << QByteArray("GB 01,00\r") << QByteArray(gm).replace("GM", "GB");
+    QTest::newRow("EA") << QByteArray("EA 01,10.0.0.7\r") << QByteArray("EA 01,10.0.0.7\r*\r");
+    QTest::newRow("EA three groups") << QByteArray("EA 01,10.0.7\r") << QByteArray("EA 01,10.0.7\r");
+    QTest::newRow("EM") << QByteArray("EM 01,255.255.0.0\r") << QByteArray("EM 01,255.255.0.0\r*\r");
+    QTest::newRow("EG") << QByteArray("EG 01,10.0.0.1\r") << QByteArray("EG 01,10.0.0.1\r*\r");
+    QTest::newRow("ET") << QByteArray("ET 01,3600\r") << QByteArray("ET 01,3600\r*\r");
+    QTest::newRow("RA") << QByteArray("RA 01\r") << QByteArray("RA 01\r*\r192.168.1.20\r");
+    QTest::newRow("RM") << QByteArray("RM 01\r") << QByteArray("RM 01\r*\r255.255.255.0\r");
+    QTest::newRow("RG") << QByteArray("RG 01\r") << QByteArray("RG 01\r*\r192.168.1.1\r");
+    QTest::newRow("RT") << QByteArray("RT 01\r") << QByteArray("RT 01\r*\r300\r");
+    QTest::newRow("RS") << QByteArray("RS 01\r") << QByteArray("RS 01\r*\r");
+    QTest::newRow("CB") << QByteArray("CB 00,48\r") << QByteArray("CB 00,48\r*\r");
+    QTest::newRow("unknown code") << QByteArray("XY 01\r") << QByteArray("XY 01\r");
+    QTest::newRow("lower case") << QByteArray("ru 01\r") << QByteArray("ru 01\r");
+    QTest::newRow("lone CR") << QByteArray("\r") << QByteArray("\r");
+    QTest::newRow("GM without KVM") << QByteArray("GM 02,00\r") << QByteArray("GM 02,00\r");
+    QTest::newRow("RO without KVM") << QByteArray("RO 02,01\r") << QByteArray("RO 02,01\r");
+    QTest::newRow("GB without audio") << QByteArray("GB 03,00\r") << QByteArray("GB 03,00\r");
+    QTest::newRow("AO without audio") << QByteArray("AO 03,01\r") << QByteArray("AO 03,01\r");
+    QTest::newRow("AT nothing") << QByteArray("AT 04,01\r") << QByteArray("AT 04,01\r*\rXX,XX\r");
+    QTest::newRow("AR mute only") << QByteArray("AR 04,01\r") << QByteArray("AR 04,01\r*\r00,XX\r");
+    QTest::newRow("AW unsupported") << QByteArray("AW 04,01,10\r") << QByteArray("AW 04,01,10\r");
+    QTest::newRow("RV other") << QByteArray("RV 04,00\r") << QByteArray("RV 04,00\r*\rV2 in:04 out:04\r");
+}
+
+void TestSwitchEmulator::answersCommand()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, reply);
+    QCOMPARE(peer_.exchange(command, reply.size()), reply);
+}
+
+void TestSwitchEmulator::commandsChangeState()
+{
+    const struct {
+        const char* command;
+        const char* reply;
+    } steps[] = {
+        {"CS 01,03,02\r", "CS 01,03,02\r*\r"}, {"AS 01,04,08\r", "AS 01,04,08\r*\r"},
+        {"AN 01,02,01\r", "AN 01,02,01\r*\r"}, {"AV 01,08,07\r", "AV 01,08,07\r*\r"},
+        {"EA 01,10.0.0.9\r", "EA 01,10.0.0.9\r*\r"}, {"ET 01,600\r", "ET 01,600\r*\r"},
+        {"RO 01,02\r", "RO 01,02\r*\r03\r"}, {"AT 01,02\r", "AT 01,02\r*\r01,50\r"},
+        {"AR 01,08\r", "AR 01,08\r*\r00,07\r"}, {"RA 01\r", "RA 01\r*\r10.0.0.9\r"},
+    };
+    for (const auto& step : steps)
+        QCOMPARE(peer_.exchange(step.command, int(strlen(step.reply))), QByteArray(step.reply));
+
+    EmulatedUnitState state = emu_.unitState(1);
+    QCOMPARE(state.kvm, (QVector<int>{1, 3, 3, 4, 1, 2, 3, 4}));
+    QCOMPARE(state.audio.value(7), 4);
+    QCOMPARE(state.inputMuted, (QVector<int>{0, 1, 0, 0}));
+    QCOMPARE(state.outputVolume.value(7), 7);
+    QCOMPARE(state.timeoutSeconds, 600);
+
+    // A bank keeps the connections; restoring brings them back.
+    QCOMPARE(peer_.exchange("CC 01,05\r", 13), QByteArray("CC 01,05\r*\r05\r"));
+    QCOMPARE(peer_.exchange("CA 01,04\r", 11), QByteArray("CA 01,04\r*\r"));
+    QCOMPARE(emu_.unitState(1).kvm, QVector<int>(8, 4));
+    QCOMPARE(peer_.exchange("RC 01,05\r", 13), QByteArray("RC 01,05\r*\r05\r"));
+    QCOMPARE(emu_.unitState(1).kvm, (QVector<int>{1, 3, 3, 4, 1, 2, 3, 4}));
+
+    // Changes from the control side show on the line.
+    QVERIFY(emu_.setConnection(1, false, 8, 1));
+    QVERIFY(emu_.setVolume(1, true, 8, 33));
+    QVERIFY(emu_.setMuted(1, true, 8, true));
+    QCOMPARE(peer_.exchange("RO 01,08\r", 15), QByteArray("RO 01,08\r*\r01\r"));
+    QCOMPARE(peer_.exchange("AR 01,08\r", 18), QByteArray("AR 01,08\r*\r01,33\r"));
+}
+
+void TestSwitchEmulator::addressZeroIsAnsweredOnce()
+{
+    QCOMPARE(peer_.exchange("CA 01,02\r", 11), QByteArray("CA 01,02\r*\r"));
+    QCOMPARE(peer_.exchange("CA 03,03\r", 11), QByteArray("CA 03,03\r*\r"));
+    QCOMPARE(peer_.exchange("CC 00,01\r", 13), QByteArray("CC 00,01\r*\r01\r"));
+    QCOMPARE(peer_.exchange("RS 00\r", 8), QByteArray("RS 00\r*\r"));
+    QCOMPARE(emu_.unitState(3).kvm.value(0), 1);
+    QCOMPARE(peer_.exchange("RC 00,01\r", 13), QByteArray("RC 00,01\r*\r01\r"));
+    QCOMPARE(emu_.unitState(1).kvm, QVector<int>(8, 2));
+    QCOMPARE(emu_.unitState(3).kvm, QVector<int>(4, 3));
+}
+
+void TestSwitchEmulator::framesOnCrAcrossWrites()
+{
+    // The console's way: text, then the CR on its own.
+    QVERIFY(peer_.write("RU 0"));
+    QCOMPARE(peer_.readFor(40), QByteArray());
+    QVERIFY(peer_.write("1"));
+    QCOMPARE(peer_.readFor(40), QByteArray());
+    QCOMPARE(peer_.exchange("\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+    // Two commands in one write, both answered in order.
+    QCOMPARE(peer_.exchange("RU 05\rRU 01\r", 20), QByteArray("RU 05\rRU 01\r*\r04,08\r"));
+    // A line feed is not a separator: it stays part of the next command.
+    QCOMPARE(peer_.exchange("\nRU 01\r", 7), QByteArray("\nRU 01\r"));
+}
+
+void TestSwitchEmulator::faultModes_data()
+{
+    QTest::addColumn<EmulatorFault>("fault");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("none") << EmulatorFault::None << QByteArray("RU 01\r*\r04,08\r");
+    QTest::newRow("silent") << EmulatorFault::Silent << QByteArray();
+    QTest::newRow("noack") << EmulatorFault::NoAck << QByteArray("RU 01\r");
+    QTest::newRow("garbage") << EmulatorFault::Garbage << kGarbage;
+    QTest::newRow("crlf") << EmulatorFault::CrLf << QByteArray("RU 01\r\n*\r\n04,08\r\n");
+}
+
+void TestSwitchEmulator::faultModes()
+{
+    QFETCH(EmulatorFault, fault);
+    QFETCH(QByteArray, reply);
+    QVERIFY(emu_.setFault(1, fault));
+    QCOMPARE(peer_.exchange("RU 01\r", qMax(1, reply.size())), reply);
+    // Other units on the line are not affected.
+    QCOMPARE(peer_.exchange("RU 03\r", 14), QByteArray("RU 03\r*\r04,04\r"));
+    // Switched off, the unit answers normally again.
+    QVERIFY(emu_.setFault(1, EmulatorFault::None));
+    QCOMPARE(peer_.exchange("RU 01\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+}
+
+void TestSwitchEmulator::splitReplyArrivesLater()
+{
+    QVERIFY(emu_.setFault(1, EmulatorFault::Split));
+    QVERIFY(peer_.write("EA 01,10.0.0.9\r"));
+    // The monitor's first window: 50 ms pause, then 100 ms of reading.
+    QCOMPARE(peer_.readFor(150), QByteArray("EA 01,10.0.0.9\r"));
+    QCOMPARE(peer_.readFor(100), QByteArray("*\r"));
+
+    QVERIFY(emu_.setFault(1, EmulatorFault::Split, 60));
+    QVERIFY(peer_.write("RU 01\r"));
+    QCOMPARE(peer_.readFor(30), QByteArray("RU 01\r"));
+    QCOMPARE(peer_.readFor(100), QByteArray("*\r04,08\r"));
+
+    // A long reply is one block of the asked size, beginning with the answer.
+    QVERIFY(emu_.setFault(1, EmulatorFault::Long));
+    QByteArray longReply = peer_.exchange("RU 01\r", 600);
+    QCOMPARE(longReply.size(), 600);
+    QVERIFY(longReply.startsWith("RU 01\r*\r04,08\r"));
+    QVERIFY(longReply.endsWith('\r'));
+}
+
+void TestSwitchEmulator::floodStopsWhenSwitchedOff()
+{
+    QVERIFY(emu_.setFault(1, EmulatorFault::Flood));
+    QVERIFY(peer_.exchange("RU 01\r", 14).startsWith("RU 01\r*\r04,08\r"));
+    QByteArray stream = peer_.readFor(200);
+    QVERIFY2(stream.size() >= 50, stream.constData());
+    QVERIFY(!stream.contains('\r'));
+    QVERIFY(peer_.readFor(100).size() > 0);
+    QVERIFY(emu_.setFault(1, EmulatorFault::None));
+    peer_.readFor(50);
+    QCOMPARE(peer_.readFor(100), QByteArray());
+}
+
+void TestSwitchEmulator::logsEveryCommandWithTime()
+{
+    const qint64 before = platform::MonotonicMs();
+    peer_.exchange("RU 05\r", 6);
+    peer_.write("CS 01,");
+    peer_.readFor(30);
+    peer_.exchange("03,02\r", 15);
+    peer_.exchange("\x01\\z\r", 4);
+    const qint64 after = platform::MonotonicMs();
+
+    const QVector<EmulatorLogEntry> log = emu_.log();
+    QCOMPARE(log.size(), 3);
+    QCOMPARE(log[0].command, QByteArray("RU 05"));
+    QCOMPARE(log[1].command, QByteArray("CS 01,03,02"));
+    QCOMPARE(log[2].command, QByteArray("\x01\\z"));
+    QVERIFY(log[0].timeMs >= before && log[2].timeMs <= after);
+    QVERIFY(log[1].timeMs - log[0].timeMs >= 30);
+
+    QVERIFY(emu_.clearLog());
+    QVERIFY(emu_.logCommands().isEmpty());
+}
+
+void TestSwitchEmulator::peerMayCloseAndReopen()
+{
+    peer_.close();
+    QTest::qWait(50);
+    QVERIFY(peer_.open(emu_.ptyPath()));
+    QCOMPARE(peer_.exchange("RU 01\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+}
+
+QTEST_GUILESS_MAIN(TestSwitchEmulator)
+#include "test_switch_emulator.moc"
