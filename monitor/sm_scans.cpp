@@ -1,13 +1,407 @@
+// Discovery and refresh passes over the COM ports, the two scan timers and
+// the removal of units that stopped answering.
+//
+// A pass lets the event loop run between its serial steps, so client
+// requests, the configuration dialog and even a whole nested pass may run
+// inside any ProcessPendingEvents() call. Nothing below keeps a SwitchState
+// pointer across a pump: after every pump the table is read again.
+
 #include "monitor/switchmonitor.h"
 
-// Placeholder bodies until the scans land.
-void SwitchMonitor::FullScan() {}
-void SwitchMonitor::KnownSwitchScan() {}
-void SwitchMonitor::ScanPorts(bool) {}
-bool SwitchMonitor::RefreshSwitch(int, int) { return false; }
-void SwitchMonitor::ClassifyVersion(SwitchState*) {}
-void SwitchMonitor::RemoveSwitch(int, int) {}
-void SwitchMonitor::ProcessPendingEvents() {}
-void SwitchMonitor::ClosePort(int comPort) { CloseComport(comPort); }
-void SwitchMonitor::RestartFullScanTimer() {}
-void SwitchMonitor::RestartKnownScanTimer() {}
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <limits>
+
+#include "model/msgbuilders.h"
+#include "model/switchstate.h"
+#include "model/switchstatetext.h"
+#include "monitor/nullcheck.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int kPumpBoundMs = 3000;
+constexpr int kRefreshRetryPauseMs = 1000;
+constexpr int kNoSizePauseFullMs = 200;
+constexpr int kNoSizePauseKnownMs = 2000;
+constexpr int kMsPerMinute = 60000;
+constexpr int kMsPerSecond = 1000;
+
+const char kPhantomTrace[] = "squashed phantom switch message: ";
+
+// Starts a repeating timer with period x unitMs, or stops it for a period of
+// 0 or less. The product is formed in 64 bits and clamped to the largest
+// interval a QTimer takes, so a huge option neither overflows nor wraps.
+void StartRepeating(QTimer* timer, int period, int unitMs)
+{
+    if (!timer)
+        return;
+    if (period <= 0) {
+        timer->stop();
+        return;
+    }
+    const qint64 ms = qMin<qint64>(qint64(period) * unitMs, std::numeric_limits<int>::max());
+    timer->setSingleShot(false);
+    timer->start(int(ms));
+}
+
+// The "&Discover" button of the window's form, when the form has one.
+QPushButton* DiscoverButton(QWidget* window)
+{
+    return window->findChild<QPushButton*>(QStringLiteral("discover"));
+}
+
+// How one refresh section reads and stores connections: KVM ("GM", then
+// "RO" per output) or audio ("GB", then "AO" per output).
+struct ConnectionReads {
+    bool (SwitchMonitor::*readBlock)(int, int, int, unsigned char*, bool&);
+    bool (SwitchMonitor::*readOne)(int, int, int, int&, bool&);
+    TriState (SwitchState::*flag)() const;
+    void (SwitchState::*setFlag)(TriState);
+    void (SwitchState::*store)(int, quint8);
+};
+
+const ConnectionReads kKvmReads = {&SwitchMonitor::SendGM, &SwitchMonitor::SendRO,
+                                   &SwitchState::GetKVMSwitching, &SwitchState::SetKVMSwitching,
+                                   &SwitchState::SetKVMConnection};
+const ConnectionReads kAudioReads = {&SwitchMonitor::SendGB, &SwitchMonitor::SendAO,
+                                     &SwitchState::GetAudioSwitching,
+                                     &SwitchState::SetAudioSwitching,
+                                     &SwitchState::SetAudioConnection};
+
+// How one refresh section reads and stores port audio: inputs ("AT") or
+// outputs ("AR").
+struct PortAudioReads {
+    bool (SwitchMonitor::*read)(int, int, int, bool&, bool&, bool&, int&, bool&);
+    TriState (SwitchState::*muting)() const;
+    void (SwitchState::*setMuting)(TriState);
+    TriState (SwitchState::*volumeControl)() const;
+    void (SwitchState::*setVolumeControl)(TriState);
+    void (SwitchState::*storeVolume)(int, quint8);
+    void (SwitchState::*storeMute)(int, quint8);
+};
+
+const PortAudioReads kInputAudioReads = {
+    &SwitchMonitor::SendAT,           &SwitchState::GetInputMuting,
+    &SwitchState::SetInputMuting,     &SwitchState::GetInputVolumeControl,
+    &SwitchState::SetInputVolumeControl, &SwitchState::SetInputVolume,
+    &SwitchState::SetInputMute};
+const PortAudioReads kOutputAudioReads = {
+    &SwitchMonitor::SendAR,            &SwitchState::GetOutputMuting,
+    &SwitchState::SetOutputMuting,     &SwitchState::GetOutputVolumeControl,
+    &SwitchState::SetOutputVolumeControl, &SwitchState::SetOutputVolume,
+    &SwitchState::SetOutputMute};
+
+// Reads the connections of outputs 1..n: one block read, else one read per
+// output. The first single read settles an undetermined capability; a failed
+// read zeroes the whole section. A capability that is No is not asked.
+void RefreshConnections(SwitchMonitor& monitor, SwitchState& record, int comPort, int unit,
+                        int n, const ConnectionReads& reads)
+{
+    if (!(record.*reads.flag)().IsNotNo())
+        return;
+    bool echo = false;
+    // Starts from "none known" on every refresh: the block read writes only
+    // the entries it matched.
+    unsigned char inputsByOutput[SwitchState::MaxPorts] = {};
+    if ((monitor.*reads.readBlock)(comPort, unit, n, inputsByOutput, echo)) {
+        for (int o = 1; o <= n; ++o)
+            (record.*reads.store)(o, inputsByOutput[o - 1]);
+        if ((record.*reads.flag)().IsUnknown())
+            (record.*reads.setFlag)(TriState::Yes);
+        return;
+    }
+    for (int o = 1; o <= n; ++o) {
+        int input = 0;
+        const bool ok = (monitor.*reads.readOne)(comPort, unit, o, input, echo);
+        if (o == 1 && (record.*reads.flag)().IsUnknown())
+            (record.*reads.setFlag)(ok ? TriState::Yes : TriState::No);
+        if (!ok) {
+            for (int z = 1; z <= n; ++z)
+                (record.*reads.store)(z, 0);
+            return;
+        }
+        (record.*reads.store)(o, quint8(input));
+    }
+}
+
+// Reads volume and mute of ports 1..count. The first read settles both
+// capabilities while the volume capability is undetermined; a failed read
+// zeroes the whole section.
+void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, int unit,
+                      int count, const PortAudioReads& reads)
+{
+    if (!(record.*reads.muting)().IsNotNo() && !(record.*reads.volumeControl)().IsNotNo())
+        return;
+    for (int port = 1; port <= count; ++port) {
+        bool muteSupported = false;
+        bool volumeSupported = false;
+        bool muted = false;
+        int volume = 0;
+        bool echo = false;
+        const bool ok = (monitor.*reads.read)(comPort, unit, port, muteSupported,
+                                              volumeSupported, muted, volume, echo);
+        if (port == 1 && (record.*reads.volumeControl)().IsUnknown()) {
+            (record.*reads.setMuting)(muteSupported ? TriState::Yes : TriState::No);
+            (record.*reads.setVolumeControl)(volumeSupported ? TriState::Yes : TriState::No);
+        }
+        if (!ok) {
+            for (int z = 1; z <= count; ++z) {
+                (record.*reads.storeVolume)(z, 0);
+                (record.*reads.storeMute)(z, 0);
+            }
+            return;
+        }
+        (record.*reads.storeVolume)(port, volumeSupported ? quint8(volume) : 0);
+        (record.*reads.storeMute)(port, (muteSupported && muted) ? 1 : 0);
+    }
+}
+
+} // namespace
+
+void SwitchMonitor::FullScan()
+{
+    // The button exists once the window's form provides it; until then the
+    // scan runs without it.
+    if (QPushButton* discover = DiscoverButton(this))
+        discover->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+
+    fullScanTimer->stop();
+    knownScanTimer->stop();
+    ScanPorts(false);
+    RestartFullScanTimer();
+    RestartKnownScanTimer();
+
+    if (QPushButton* discover = DiscoverButton(this))
+        discover->setEnabled(true);
+    setCursor(Qt::ArrowCursor);
+}
+
+void SwitchMonitor::KnownSwitchScan()
+{
+    knownScanTimer->stop();
+    ScanPorts(true);
+    RestartKnownScanTimer();
+}
+
+void SwitchMonitor::RestartFullScanTimer()
+{
+    StartRepeating(fullScanTimer, fullScanFrequency, kMsPerMinute);
+}
+
+void SwitchMonitor::RestartKnownScanTimer()
+{
+    StartRepeating(knownScanTimer, knownScanFrequency, kMsPerSecond);
+}
+
+void SwitchMonitor::ScanPorts(bool knownOnly)
+{
+    // maxComport is read again for every port: a confirmed configuration
+    // dialog inside a pump changes it mid-pass. The table has ten ports.
+    for (int p = 1; p <= qMin(maxComport, kComPorts); ++p) {
+        ProcessPendingEvents();
+        if (quitting)
+            return;
+
+        bool abandoned = false;
+        ProcessPendingEvents();
+        if (!AcquirePort(p)) {
+            RemovePortSwitches(p);
+            continue;
+        }
+
+        int inputs = 0;
+        int outputs = 0;
+        bool echo = false;
+        // Probe: only whether the line echoes matters.
+        SendRU(p, 1, inputs, outputs, echo, true);
+        if (!echo) {
+            ProcessPendingEvents();
+            RemovePortSwitches(p);
+            ClosePort(p);
+            continue;
+        }
+
+        for (int u = 1; u <= kUnits; ++u) {
+            ProcessPendingEvents();
+            if (knownOnly && !Record(p, u))
+                continue;
+            ProcessPendingEvents();
+            if (quitting)
+                return;
+            ProcessPendingEvents();
+            if (abandoned) {
+                ClosePort(p);
+                break;
+            }
+
+            bool created = false;
+            inputs = 0;
+            outputs = 0;
+            const bool sized = SendRU(p, u, inputs, outputs, echo, false);
+            ProcessPendingEvents();
+
+            if (!echo) {
+                // A silent line: the whole port is given up for this pass.
+                abandoned = true;
+                RemovePortSwitches(p);
+                ClosePort(p);
+                continue;
+            }
+
+            if (!sized) {
+                ProcessPendingEvents();
+                platform::SleepMs(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
+                ProcessPendingEvents();
+                if (!SendRU(p, u, inputs, outputs, echo, false) && Record(p, u))
+                    RemoveSwitch(p, u);
+                continue;
+            }
+
+            if (!Record(p, u)) {
+                auto* record = new SwitchState(p, u);
+                CheckPtr(record, "sm", 355);
+                if (record) {
+                    // The record holds 32 ports per side; a larger answer
+                    // must not make later commands address beyond it.
+                    record->SetSize(quint8(qBound(0, inputs, int(SwitchState::MaxPorts))),
+                                    quint8(qBound(0, outputs, int(SwitchState::MaxPorts))));
+                    switchTable[p - 1][u - 1] = record;
+                    created = true;
+                }
+            }
+
+            ProcessPendingEvents();
+            bool refreshed = RefreshSwitch(p, u);
+            ProcessPendingEvents();
+            if (!refreshed) {
+                ProcessPendingEvents();
+                platform::SleepMs(kRefreshRetryPauseMs);
+                ProcessPendingEvents();
+                refreshed = RefreshSwitch(p, u);
+                // A unit dropped inside a pump was announced then already.
+                if (!refreshed && DiscardRecord(p, u)) {
+                    const QString removed = BuildMsg02(p, u);
+                    if (created) {
+                        // Clients never heard of it: only a trace.
+                        DebugTrace(QString::fromLatin1(kPhantomTrace) + removed);
+                    } else {
+                        DebugTrace(removed);
+                        SendToAllClients(removed);
+                    }
+                }
+            }
+            if (Record(p, u))
+                AnnounceSwitch(p, u);
+        }
+    }
+
+    // Every known unit, on all ten ports: a unit found on a port above a
+    // since-lowered highest port stays announced.
+    ProcessPendingEvents();
+    for (int p = 1; p <= kComPorts; ++p) {
+        ProcessPendingEvents();
+        for (int u = 1; u <= kUnits; ++u) {
+            if (Record(p, u))
+                AnnounceSwitch(p, u);
+        }
+    }
+}
+
+bool SwitchMonitor::RefreshSwitch(int comPort, int unit)
+{
+    // No pump in here: the record stays valid for the whole refresh.
+    SwitchState* record = Record(comPort, unit);
+    if (!record)
+        return false;
+    record->SetSwitchNumber(unit);
+    record->SetComport(comPort);
+    const int outputs = qMin<int>(record->GetNumberOfOutputs(), SwitchState::MaxPorts);
+    const int inputs = qMin<int>(record->GetNumberOfInputs(), SwitchState::MaxPorts);
+
+    RefreshConnections(*this, *record, comPort, unit, outputs, kKvmReads);
+    RefreshConnections(*this, *record, comPort, unit, outputs, kAudioReads);
+    RefreshPortAudio(*this, *record, comPort, unit, inputs, kInputAudioReads);
+    RefreshPortAudio(*this, *record, comPort, unit, outputs, kOutputAudioReads);
+
+    bool echo = false;
+    QString version;
+    if (!SendRV(comPort, unit, 0, version, echo)) {
+        record->SetVersionString(QString());
+        ClassifyVersion(record);
+    } else if (version != record->GetVersionString()) {
+        record->SetVersionString(version);
+        ClassifyVersion(record);
+    }
+
+    // Only this last "RU" decides whether the unit still answers.
+    int unusedInputs = 0;
+    int unusedOutputs = 0;
+    const bool sized = SendRU(comPort, unit, unusedInputs, unusedOutputs, echo, false);
+    return sized && echo;
+}
+
+void SwitchMonitor::ClassifyVersion(SwitchState* record)
+{
+    if (!record)
+        return;
+    const QString version = record->GetVersionString();
+    if (version.contains(QLatin1String("dim=")))
+        record->SetType(2);
+    else if (version.contains(QLatin1String("in:")) && version.contains(QLatin1String("out:")))
+        record->SetType(1);
+    else
+        record->SetType(0);
+}
+
+void SwitchMonitor::RemoveSwitch(int comPort, int unit)
+{
+    if (!DiscardRecord(comPort, unit))
+        return;
+    const QString removed = BuildMsg02(comPort, unit);
+    DebugTrace(removed);
+    SendToAllClients(removed);
+}
+
+bool SwitchMonitor::DiscardRecord(int comPort, int unit)
+{
+    SwitchState* record = Record(comPort, unit);
+    if (!record)
+        return false;
+    RemoveSwitchFromList(SwitchStateToText(*record));
+    delete record;
+    switchTable[comPort - 1][unit - 1] = nullptr;
+    return true;
+}
+
+void SwitchMonitor::RemovePortSwitches(int comPort)
+{
+    for (int u = 1; u <= kUnits; ++u)
+        RemoveSwitch(comPort, u);
+}
+
+void SwitchMonitor::AnnounceSwitch(int comPort, int unit)
+{
+    const SwitchState* record = Record(comPort, unit);
+    if (!record)
+        return;
+    const QString text = SwitchStateToText(*record);
+    AddSwitchToList(text);
+    const QString message = BuildMsg01(text);
+    DebugTrace(message);
+    SendToAllClients(message);
+}
+
+void SwitchMonitor::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpBoundMs);
+}
+
+void SwitchMonitor::ClosePort(int comPort)
+{
+    CloseComport(comPort);
+}

@@ -89,6 +89,13 @@ public:
     void ProcessPendingEvents();
     bool IsQuitting() const { return quitting; }
     void ClosePort(int comPort);
+    // Tells the window and every client about a known unit (list entry, 01).
+    void AnnounceSwitch(int comPort, int unit);
+    // RemoveSwitch for every unit address of one COM port.
+    void RemovePortSwitches(int comPort);
+    // Takes a known unit off the list and deletes its record, without any
+    // message; false when there was none.
+    bool DiscardRecord(int comPort, int unit);
 
     // ---- server and clients (sm_server.cpp) -----------------------------
     bool StartServer();
