@@ -123,7 +123,12 @@ int main(int argc, char** argv)
 
     emulator::ControlInterpreter control(line, pty.SlavePath());
     std::string controlInput;
-    size_t traced = 0;
+    if (options.trace) {
+        line.SetCommandObserver([](const emulator::LogEntry& entry) {
+            std::fprintf(stderr, "%lld %s\n", static_cast<long long>(entry.timeMs),
+                         emulator::EscapeBytes(entry.command).c_str());
+        });
+    }
 
     while (!stopSignal && !control.QuitRequested()) {
         std::int64_t now = platform::MonotonicMs();
@@ -155,15 +160,6 @@ int main(int argc, char** argv)
 
         if (ready > 0 && ptyIndex >= 0 && fds[ptyIndex].revents)
             line.Receive(pty.ReadAvailable(), now);
-
-        if (options.trace) {
-            const auto& log = line.Log();
-            if (traced > log.size())
-                traced = 0; // the log was cleared
-            for (; traced < log.size(); ++traced)
-                std::fprintf(stderr, "%lld %s\n", static_cast<long long>(log[traced].timeMs),
-                             emulator::EscapeBytes(log[traced].command).c_str());
-        }
 
         if (ready > 0 && controlIndex >= 0 && fds[controlIndex].revents) {
             char buffer[4096];

@@ -76,5 +76,6 @@ QByteArray PtyPeer::exchange(const QByteArray& command, int expected)
 {
     if (!write(command))
         return QByteArray("<write failed>");
-    return readExpecting(expected);
+    // No answer expected: one read window of the monitor's length.
+    return expected > 0 ? readExpecting(expected) : readFor(150);
 }

@@ -21,8 +21,9 @@ public:
     QByteArray readFor(int windowMs);
     // Reads until `expected` bytes arrived (or windowMs passed), then waits
     // quietMs more for anything extra.
-    QByteArray readExpecting(int expected, int windowMs = 1000, int quietMs = 30);
-    // Writes the command and reads the answer like readExpecting.
+    QByteArray readExpecting(int expected, int windowMs = 1000, int quietMs = 20);
+    // Writes the command and reads the answer like readExpecting; with
+    // expected 0 it reads for 150 ms.
     QByteArray exchange(const QByteArray& command, int expected);
 
 private:

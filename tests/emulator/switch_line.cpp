@@ -53,6 +53,8 @@ void SwitchLine::Receive(const std::string& bytes, std::int64_t now)
 void SwitchLine::HandleCommand(const std::string& command, std::int64_t now)
 {
     log_.push_back({now, command});
+    if (observer_)
+        observer_(log_.back());
     const std::string echo = command + "\r";
 
     UnitCommand parsed;

@@ -9,6 +9,7 @@
 #include "reply_shaping.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 namespace emulator {
 
 constexpr int kMaxUnitAddress = 15;
-// A command longer than this without a CR is dropped unanswered.
+// Of a command longer than this (bytes without a CR) only the first
+// kMaxCommandBytes are kept, so a babbling host cannot grow memory.
 constexpr size_t kMaxCommandBytes = 4096;
 
 struct LogEntry {
@@ -44,6 +46,11 @@ public:
 
     const std::vector<LogEntry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
+    // Called with every command as it is logged.
+    void SetCommandObserver(std::function<void(const LogEntry&)> observer)
+    {
+        observer_ = std::move(observer);
+    }
 
 private:
     struct Pending {
@@ -66,6 +73,7 @@ private:
     std::string partial_;
     std::vector<Pending> pending_; // kept sorted by time, stable
     std::vector<LogEntry> log_;
+    std::function<void(const LogEntry&)> observer_;
 };
 
 } // namespace emulator

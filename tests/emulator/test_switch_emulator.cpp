@@ -3,8 +3,16 @@
 #include "pty_peer.h"
 
 #include "platform/clock.h"
+#include "platform/serial.h"
 
 #include <QtTest>
+
+// Sends a command on the line and compares the whole answer.
+#define COMPARE_REPLY(command, reply)                                                   \
+    do {                                                                                \
+        const QByteArray expected_(reply);                                              \
+        QCOMPARE(peer_.exchange(command, expected_.size()), expected_);                 \
+    } while (false)
 
 namespace {
 // Fixed bytes a unit in the garbage fault sends (reply_shaping.cpp).
@@ -29,6 +37,9 @@ private slots:
     void floodStopsWhenSwitchedOff();
     void logsEveryCommandWithTime();
     void peerMayCloseAndReopen();
+    void startedByHand();
+    void controlRejectsBadInput_data();
+    void controlRejectsBadInput();
 
 private:
     SwitchEmulator emu_;
@@ -65,7 +76,7 @@ void TestSwitchEmulator::init()
     muteOnly.version = "V2 in:04 out:04";
     QVERIFY(emu_.addUnit(4, muteOnly));
     QVERIFY(emu_.clearLog());
-    peer_.readFor(20); // nothing left over from the last test
+    peer_.readFor(10); // nothing left over from the last test
 }
 
 void TestSwitchEmulator::answersCommand_data()
@@ -127,7 +138,7 @@ void TestSwitchEmulator::answersCommand()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, reply);
-    QCOMPARE(peer_.exchange(command, reply.size()), reply);
+    COMPARE_REPLY(command, reply);
 }
 
 void TestSwitchEmulator::commandsChangeState()
@@ -143,7 +154,7 @@ void TestSwitchEmulator::commandsChangeState()
         {"AR 01,08\r", "AR 01,08\r*\r00,07\r"}, {"RA 01\r", "RA 01\r*\r10.0.0.9\r"},
     };
     for (const auto& step : steps)
-        QCOMPARE(peer_.exchange(step.command, int(strlen(step.reply))), QByteArray(step.reply));
+        COMPARE_REPLY(step.command, step.reply);
 
     EmulatedUnitState state = emu_.unitState(1);
     QCOMPARE(state.kvm, (QVector<int>{1, 3, 3, 4, 1, 2, 3, 4}));
@@ -153,28 +164,28 @@ void TestSwitchEmulator::commandsChangeState()
     QCOMPARE(state.timeoutSeconds, 600);
 
     // A bank keeps the connections; restoring brings them back.
-    QCOMPARE(peer_.exchange("CC 01,05\r", 13), QByteArray("CC 01,05\r*\r05\r"));
-    QCOMPARE(peer_.exchange("CA 01,04\r", 11), QByteArray("CA 01,04\r*\r"));
+    COMPARE_REPLY("CC 01,05\r", "CC 01,05\r*\r05\r");
+    COMPARE_REPLY("CA 01,04\r", "CA 01,04\r*\r");
     QCOMPARE(emu_.unitState(1).kvm, QVector<int>(8, 4));
-    QCOMPARE(peer_.exchange("RC 01,05\r", 13), QByteArray("RC 01,05\r*\r05\r"));
+    COMPARE_REPLY("RC 01,05\r", "RC 01,05\r*\r05\r");
     QCOMPARE(emu_.unitState(1).kvm, (QVector<int>{1, 3, 3, 4, 1, 2, 3, 4}));
 
     // Changes from the control side show on the line.
     QVERIFY(emu_.setConnection(1, false, 8, 1));
     QVERIFY(emu_.setVolume(1, true, 8, 33));
     QVERIFY(emu_.setMuted(1, true, 8, true));
-    QCOMPARE(peer_.exchange("RO 01,08\r", 15), QByteArray("RO 01,08\r*\r01\r"));
-    QCOMPARE(peer_.exchange("AR 01,08\r", 18), QByteArray("AR 01,08\r*\r01,33\r"));
+    COMPARE_REPLY("RO 01,08\r", "RO 01,08\r*\r01\r");
+    COMPARE_REPLY("AR 01,08\r", "AR 01,08\r*\r01,33\r");
 }
 
 void TestSwitchEmulator::addressZeroIsAnsweredOnce()
 {
-    QCOMPARE(peer_.exchange("CA 01,02\r", 11), QByteArray("CA 01,02\r*\r"));
-    QCOMPARE(peer_.exchange("CA 03,03\r", 11), QByteArray("CA 03,03\r*\r"));
-    QCOMPARE(peer_.exchange("CC 00,01\r", 13), QByteArray("CC 00,01\r*\r01\r"));
-    QCOMPARE(peer_.exchange("RS 00\r", 8), QByteArray("RS 00\r*\r"));
+    COMPARE_REPLY("CA 01,02\r", "CA 01,02\r*\r");
+    COMPARE_REPLY("CA 03,03\r", "CA 03,03\r*\r");
+    COMPARE_REPLY("CC 00,01\r", "CC 00,01\r*\r01\r");
+    COMPARE_REPLY("RS 00\r", "RS 00\r*\r");
     QCOMPARE(emu_.unitState(3).kvm.value(0), 1);
-    QCOMPARE(peer_.exchange("RC 00,01\r", 13), QByteArray("RC 00,01\r*\r01\r"));
+    COMPARE_REPLY("RC 00,01\r", "RC 00,01\r*\r01\r");
     QCOMPARE(emu_.unitState(1).kvm, QVector<int>(8, 2));
     QCOMPARE(emu_.unitState(3).kvm, QVector<int>(4, 3));
 }
@@ -186,11 +197,11 @@ void TestSwitchEmulator::framesOnCrAcrossWrites()
     QCOMPARE(peer_.readFor(40), QByteArray());
     QVERIFY(peer_.write("1"));
     QCOMPARE(peer_.readFor(40), QByteArray());
-    QCOMPARE(peer_.exchange("\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+    COMPARE_REPLY("\r", "RU 01\r*\r04,08\r");
     // Two commands in one write, both answered in order.
-    QCOMPARE(peer_.exchange("RU 05\rRU 01\r", 20), QByteArray("RU 05\rRU 01\r*\r04,08\r"));
+    COMPARE_REPLY("RU 05\rRU 01\r", "RU 05\rRU 01\r*\r04,08\r");
     // A line feed is not a separator: it stays part of the next command.
-    QCOMPARE(peer_.exchange("\nRU 01\r", 7), QByteArray("\nRU 01\r"));
+    COMPARE_REPLY("\nRU 01\r", "\nRU 01\r");
 }
 
 void TestSwitchEmulator::faultModes_data()
@@ -209,12 +220,12 @@ void TestSwitchEmulator::faultModes()
     QFETCH(EmulatorFault, fault);
     QFETCH(QByteArray, reply);
     QVERIFY(emu_.setFault(1, fault));
-    QCOMPARE(peer_.exchange("RU 01\r", qMax(1, reply.size())), reply);
+    COMPARE_REPLY("RU 01\r", reply);
     // Other units on the line are not affected.
-    QCOMPARE(peer_.exchange("RU 03\r", 14), QByteArray("RU 03\r*\r04,04\r"));
+    COMPARE_REPLY("RU 03\r", "RU 03\r*\r04,04\r");
     // Switched off, the unit answers normally again.
     QVERIFY(emu_.setFault(1, EmulatorFault::None));
-    QCOMPARE(peer_.exchange("RU 01\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+    COMPARE_REPLY("RU 01\r", "RU 01\r*\r04,08\r");
 }
 
 void TestSwitchEmulator::splitReplyArrivesLater()
@@ -254,11 +265,11 @@ void TestSwitchEmulator::floodStopsWhenSwitchedOff()
 void TestSwitchEmulator::logsEveryCommandWithTime()
 {
     const qint64 before = platform::MonotonicMs();
-    peer_.exchange("RU 05\r", 6);
-    peer_.write("CS 01,");
-    peer_.readFor(30);
-    peer_.exchange("03,02\r", 15);
-    peer_.exchange("\x01\\z\r", 4);
+    COMPARE_REPLY("RU 05\r", "RU 05\r");
+    QVERIFY(peer_.write("CS 01,"));
+    QCOMPARE(peer_.readFor(30), QByteArray());
+    COMPARE_REPLY("03,02\r", "CS 01,03,02\r*\r");
+    COMPARE_REPLY("\x01\\z\r", "\x01\\z\r");
     const qint64 after = platform::MonotonicMs();
 
     const QVector<EmulatorLogEntry> log = emu_.log();
@@ -273,12 +284,77 @@ void TestSwitchEmulator::logsEveryCommandWithTime()
     QVERIFY(emu_.logCommands().isEmpty());
 }
 
+// The program under test opens the line exclusively and may close and open it
+// again; the emulator keeps answering.
 void TestSwitchEmulator::peerMayCloseAndReopen()
 {
     peer_.close();
-    QTest::qWait(50);
+    qputenv("COM9", emu_.ptyPath().toLocal8Bit());
+    for (int round = 0; round < 2; ++round) {
+        platform::SerialHandle h = platform::OpenComPort(9);
+        QVERIFY(h != platform::kInvalidSerial);
+        int count = 0;
+        QVERIFY(platform::WriteSerial(h, "RU 01\r", 6, count));
+        QByteArray reply;
+        const std::int64_t deadline = platform::MonotonicMs() + 500;
+        while (reply.size() < 14 && platform::WaitSerialInput(h, deadline)) {
+            char buffer[64];
+            QVERIFY(platform::ReadSerial(h, buffer, sizeof buffer, count));
+            reply.append(buffer, count);
+        }
+        QVERIFY(platform::CloseSerial(h));
+        QCOMPARE(reply, QByteArray("RU 01\r*\r04,08\r"));
+    }
     QVERIFY(peer_.open(emu_.ptyPath()));
-    QCOMPARE(peer_.exchange("RU 01\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+    COMPARE_REPLY("RU 03\r", "RU 03\r*\r04,04\r");
+}
+
+// Without --control: units from the command line, the pty path on stdout,
+// and a clean end on SIGTERM.
+void TestSwitchEmulator::startedByHand()
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("EMULATOR_BIN"), {"--units", "1:4x8,3:16x16"});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(5000));
+    const QByteArray first = process.readLine().trimmed();
+    QVERIFY2(first.startsWith("pty /dev/"), first.constData());
+
+    PtyPeer peer;
+    QVERIFY(peer.open(QString::fromLocal8Bit(first.mid(4))));
+    QCOMPARE(peer.exchange("RU 01\r", 14), QByteArray("RU 01\r*\r04,08\r"));
+    QCOMPARE(peer.exchange("RU 05\r", 6), QByteArray("RU 05\r"));
+    QCOMPARE(peer.exchange("RU 03\r", 14), QByteArray("RU 03\r*\r16,16\r"));
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(3000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void TestSwitchEmulator::controlRejectsBadInput_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("address 16") << "add 16 4x4";
+    QTest::newRow("address 0") << "add 0 4x4";
+    QTest::newRow("33 inputs") << "add 5 33x4";
+    QTest::newRow("no outputs") << "add 5 4x0";
+    QTest::newRow("absent unit") << "set 9 kvm 0";
+    QTest::newRow("flag 2") << "set 1 kvm 2";
+    QTest::newRow("output 9 of 8") << "set 1 connect kvm 9 1";
+    QTest::newRow("volume 100") << "set 1 volume out 1 100";
+    QTest::newRow("fault name") << "fault 1 sleepy";
+    QTest::newRow("unknown") << "frobnicate";
+}
+
+void TestSwitchEmulator::controlRejectsBadInput()
+{
+    QFETCH(QString, line);
+    QVERIFY(!emu_.command(line));
+    QVERIFY(emu_.lastError().startsWith("error"));
+    // The emulator is still there and the line unchanged.
+    COMPARE_REPLY("RU 01\r", "RU 01\r*\r04,08\r");
+    COMPARE_REPLY("RU 05\r", "RU 05\r");
 }
 
 QTEST_GUILESS_MAIN(TestSwitchEmulator)
