@@ -7,6 +7,7 @@ public:
     enum State : int { No = 0, Yes = 1, Unknown = 2 };
 
     TriState() = default;
+    TriState(const TriState &other) = default;
     TriState(State s) : value(s) {}  // lets a State stand where a TriState is wanted
 
     TriState &operator=(const TriState &other) = default;

@@ -21,6 +21,17 @@ for cfg in plain asan; do
   bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
   passed=$(( passed + ${total:-0} - ${bad:-0} )); failed=$(( failed + ${bad:-0} ))
 done
+# The parsers' fuzz targets, each for a bounded time.
+echo "== fuzz targets"
+fdir=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$fdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_FUZZING=ON >/dev/null
+cmake --build "$fdir" -j"$jobs" --target fuzz_switchstate_text fuzz_message_lines fuzz_switch_replies
+log=$fdir/ctest-summary.log
+ctest --test-dir "$fdir" -L fuzz -j"$jobs" --output-on-failure | tee "$log" || status=1
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+passed=$(( passed + ${total:-0} - ${bad:-0} )); failed=$(( failed + ${bad:-0} ))
+
 echo "== whole run took $(( $(date +%s) - start )) s"
 echo "tests: $passed passed, $failed failed"
 exit $status

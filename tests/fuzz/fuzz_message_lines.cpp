@@ -1,0 +1,36 @@
+// Every message line a client or a monitor may send goes through these
+// parsers and the answer builders.
+#include <cstdint>
+
+#include <QString>
+
+#include "model/msgbuilders.h"
+#include "model/msgparsers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data), int(size));
+    bool ok = false;
+    MsgNumber(line, &ok);
+    int c = 0, s = 0, a = 0, b = 0;
+    bool flag = false;
+    QString body;
+    ParseMsgBody(line, body);
+    ParseMsgCs(line, c, s);
+    ParseMsg03(line, c, s, a);
+    ParseMsg04(line, c, s, a);
+    ParseMsg10(line, c, s, a, b);
+    ParseMsg11(line, c, s, a, b);
+    ParseMsg12(line, c, s, a, flag);
+    ParseMsg13(line, c, s, a, flag);
+    ParseMsg14(line, c, s, a, b);
+    ParseMsg15(line, c, s, a, b);
+    ParseMsg16(line, c, s, a);
+    ParseMsg17(line, c, s, a);
+    ParseMsg18(line, c, s, a);
+    ParseMsg19(line, c, s, a);
+    ParseMsg20(line, c, s);
+    BuildMsg03ForRequest(line);
+    BuildMsg04ForRequest(line);
+    return 0;
+}
