@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,13 +40,46 @@ const ListItem listItems[] = {
      &SwitchState::GetOutputMute, &SwitchState::SetOutputMute, false},
 };
 
-// First (leftmost) match of a pattern with minimal matching; "." also takes
-// line ends, since a version string carries the unit's own CR. Returns the
-// first capture, or a null string when the pattern does not occur.
-QString MinimalMatch(const QString &pattern, const QString &text)
+// Minimal matching; "." also takes line ends, since a version string
+// carries the unit's own CR.
+QRegularExpression Minimal(const QString &pattern)
 {
-    const QRegularExpression re(pattern, QRegularExpression::InvertedGreedinessOption
-                                             | QRegularExpression::DotMatchesEverythingOption);
+    return QRegularExpression(pattern, QRegularExpression::InvertedGreedinessOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
+}
+
+// The reader's expressions, compiled once: it runs for every state line a
+// client receives.
+struct ReaderPatterns {
+    QRegularExpression comport = Number("c");
+    QRegularExpression switchNumber = Number("s");
+    QRegularExpression inputs = Number("i");
+    QRegularExpression outputs = Number("o");
+    QRegularExpression type = Number("t");
+    QRegularExpression lists[std::size(listItems)];  // in the order of listItems
+    QRegularExpression version = Minimal(QStringLiteral("vs\\{'(.+)'\\};"));
+
+    ReaderPatterns()
+    {
+        for (std::size_t i = 0; i < std::size(listItems); ++i)
+            lists[i] = Minimal(QLatin1String(listItems[i].key) + QLatin1String("\\{(.+)\\};"));
+    }
+
+    static QRegularExpression Number(const char *key)
+    {
+        return Minimal(QLatin1String(key) + QLatin1String("(\\d+);"));
+    }
+};
+
+const ReaderPatterns &Patterns()
+{
+    static const ReaderPatterns patterns;
+    return patterns;
+}
+
+// First capture of the leftmost match, or a null string when there is none.
+QString FirstCapture(const QRegularExpression &re, const QString &text)
+{
     const QRegularExpressionMatch m = re.match(text);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -60,27 +94,29 @@ int ToIntOrZero(const QString &s, bool *ok = nullptr)
     return converted ? v : 0;
 }
 
-int ReadNumber(const QString &text, const char *key)
+int ReadNumber(const QString &text, const QRegularExpression &pattern)
 {
-    const QString capture = MinimalMatch(QString::fromLatin1(key) + QLatin1String("(\\d+);"), text);
+    const QString capture = FirstCapture(pattern, text);
     return capture.isNull() ? 0 : ToIntOrZero(capture);
 }
 
-void ReadList(const QString &text, const ListItem &item, SwitchState &state)
+void ReadList(const QString &text, const ListItem &item, const QRegularExpression &pattern,
+              SwitchState &state)
 {
-    const QString capture =
-        MinimalMatch(QString::fromLatin1(item.key) + QLatin1String("\\{(.+)\\};"), text);
+    const QString capture = FirstCapture(pattern, text);
     if (capture.isNull()) {
         (state.*item.setFlag)(TriState::No);
         return;
     }
     const QStringList parts = capture.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // Parts past the record's 32 ports are ignored, for the flag as well.
+    const int used = std::min<int>(parts.size(), SwitchState::MaxPorts);
     bool allConverted = true;
-    for (int i = 0; i < parts.size(); ++i) {
+    for (int i = 0; i < used; ++i) {
         bool ok = false;
         const int v = ToIntOrZero(parts.at(i), &ok);
         allConverted = allConverted && ok;
-        (state.*item.set)(i + 1, static_cast<quint8>(v & 0xFF));  // parts past 32 are dropped
+        (state.*item.set)(i + 1, static_cast<quint8>(v & 0xFF));
     }
     (state.*item.setFlag)(allConverted ? TriState::Yes : TriState::No);
 }
@@ -122,17 +158,18 @@ QString SwitchStateToText(const SwitchState &state)
 
 SwitchState SwitchStateFromText(const QString &text)
 {
+    const ReaderPatterns &p = Patterns();
     SwitchState state(0, 0);
-    state.SetComport(ReadNumber(text, "c"));
-    state.SetSwitchNumber(ReadNumber(text, "s"));
-    state.SetNumberOfInputs(static_cast<quint8>(ReadNumber(text, "i") & 0xFF));
-    state.SetNumberOfOutputs(static_cast<quint8>(ReadNumber(text, "o") & 0xFF));
-    state.SetType(ReadNumber(text, "t"));
+    state.SetComport(ReadNumber(text, p.comport));
+    state.SetSwitchNumber(ReadNumber(text, p.switchNumber));
+    state.SetNumberOfInputs(static_cast<quint8>(ReadNumber(text, p.inputs) & 0xFF));
+    state.SetNumberOfOutputs(static_cast<quint8>(ReadNumber(text, p.outputs) & 0xFF));
+    state.SetType(ReadNumber(text, p.type));
 
-    for (const ListItem &item : listItems)
-        ReadList(text, item, state);
+    for (std::size_t i = 0; i < std::size(listItems); ++i)
+        ReadList(text, listItems[i], p.lists[i], state);
 
     // A null capture (no "vs" item) and an empty one both leave it empty.
-    state.SetVersionString(MinimalMatch(QStringLiteral("vs\\{'(.+)'\\};"), text));
+    state.SetVersionString(FirstCapture(p.version, text));
     return state;
 }

@@ -215,7 +215,7 @@ private slots:
                    return s;
                });
         QTest::newRow("list values keep 8 bits, parts past 32 ignored")
-            << "a{" + QStringLiteral("1,").repeated(31) + "257,9,9,9};" << StateBuilder(+[] {
+            << "a{" + QStringLiteral("1,").repeated(31) + "257,9,x,9};" << StateBuilder(+[] {
                    SwitchState s = AllNo();
                    s.SetAudioSwitching(TriState::Yes);
                    for (int n = 1; n <= 31; ++n)
