@@ -1,0 +1,112 @@
+#include "platform/terminal_input.h"
+
+#include "platform/clock.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+termios savedSettings{};
+volatile std::sig_atomic_t rawActive = 0;
+struct sigaction savedActions[3];
+bool handlersInstalled = false;
+
+// Runs inside a signal handler: only async-signal-safe calls.
+void RestoreOnSignal(int sig)
+{
+    if (rawActive) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+        rawActive = 0;
+    }
+    // End the way the signal would have ended us without the handler.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void RestoreAtExit() { TerminalInput::Restore(); }
+
+} // namespace
+
+TerminalInput::TerminalInput()
+{
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0)
+        return;
+    struct sigaction action{};
+    action.sa_handler = RestoreOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i)
+        sigaction(kEndSignals[i], &action, &savedActions[i]);
+    handlersInstalled = true;
+    static bool exitHookSet = false;
+    if (!exitHookSet) {
+        std::atexit(RestoreAtExit);
+        exitHookSet = true;
+    }
+
+    termios raw = savedSettings;
+    // Keys one by one without echo; CR stays CR; Ctrl+S/Ctrl+Q are keys.
+    // Ctrl+C still raises SIGINT, and output processing stays as it was.
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    rawActive = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+TerminalInput::~TerminalInput()
+{
+    Restore();
+    if (handlersInstalled) {
+        for (int i = 0; i < 3; ++i)
+            sigaction(kEndSignals[i], &savedActions[i], nullptr);
+        handlersInstalled = false;
+    }
+}
+
+void TerminalInput::Restore()
+{
+    if (!rawActive)
+        return;
+    rawActive = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+}
+
+int TerminalInput::NextByte(int waitMs)
+{
+    const std::int64_t deadline = waitMs < 0 ? 0 : MonotonicMs() + waitMs;
+    for (;;) {
+        int timeout = -1;
+        if (waitMs >= 0) {
+            const std::int64_t left = deadline - MonotonicMs();
+            timeout = left > 0 ? int(left) : 0;
+        }
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&pfd, 1, timeout);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return kEof;
+        }
+        if (ready == 0)
+            return kTimeout;
+        unsigned char byte = 0;
+        const ssize_t n = read(STDIN_FILENO, &byte, 1);
+        if (n == 1)
+            return byte;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        return kEof; // end of input, or an error that input cannot recover from
+    }
+}
+
+} // namespace platform

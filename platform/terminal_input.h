@@ -1,0 +1,24 @@
+// Key bytes from the process's standard input. While one of these exists and
+// stdin is a terminal, the terminal is in raw mode (no echo, no line
+// editing, Enter as CR); its settings come back when the object goes, at
+// exit, and when SIGINT, SIGTERM or SIGHUP ends the process.
+#pragma once
+
+#include "platform/console_keys.h"
+
+namespace platform {
+
+class TerminalInput : public KeyByteSource {
+public:
+    TerminalInput();
+    ~TerminalInput() override;
+    TerminalInput(const TerminalInput&) = delete;
+    TerminalInput& operator=(const TerminalInput&) = delete;
+
+    int NextByte(int waitMs) override;
+
+    // Puts the terminal back as it was; safe to call more than once.
+    static void Restore();
+};
+
+} // namespace platform
