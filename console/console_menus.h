@@ -41,6 +41,8 @@ private:
     // Sends a built command; after a good echo shows the data line when asked
     // and waits for the user. Returns the CheckEcho result.
     int Exchange(const char* command, bool showDataLine, bool showReplyText);
+    // Reads a two-digit value; one from 1 to highest replaces setting.
+    void ReadSetting(const char* prompt, int highest, std::int8_t& setting);
     void ChangeAllUnitsBaudRate();
     void SetAddressItem(const char* prompt, const char* code, unsigned char address[4]);
     void SetWebsiteTimeout();

@@ -8,6 +8,16 @@ const char* const kPortNames[] = {"COM1:", "COM2:", "COM3:", "COM4:"};
 
 } // namespace
 
+void ConsoleMenus::ReadSetting(const char* prompt, int highest, std::int8_t& setting)
+{
+    std::fprintf(out_, "%s", prompt);
+    if (keys_.ReadDigits(2) != KeyEntry::kEntered)
+        return;
+    const int value = keys_.DigitsValue();
+    if (value >= 1 && value <= highest)
+        setting = static_cast<std::int8_t>(value);
+}
+
 void ConsoleMenus::SetupMenu()
 {
     for (;;) {
@@ -42,24 +52,12 @@ void ConsoleMenus::SetupMenu()
             }
             break;
         }
-        case '3': case 'A': {
-            std::fprintf(out_, "\n\nEnter UNIT ADDRESS <1 - 15>: ");
-            if (keys_.ReadDigits(2) != KeyEntry::kEntered)
-                break;
-            const int address = keys_.DigitsValue();
-            if (address >= 1 && address <= 15)
-                settings_.unitAddress = static_cast<std::int8_t>(address);
+        case '3': case 'A':
+            ReadSetting("\n\nEnter UNIT ADDRESS <1 - 15>: ", 15, settings_.unitAddress);
             break;
-        }
-        case '4': case 'T': {
-            std::fprintf(out_, "\n\nEnter timeout (sec) <1 - 60>: ");
-            if (keys_.ReadDigits(2) != KeyEntry::kEntered)
-                break;
-            const int seconds = keys_.DigitsValue();
-            if (seconds >= 1 && seconds <= 60)
-                settings_.replyTimeout = static_cast<std::int8_t>(seconds);
+        case '4': case 'T':
+            ReadSetting("\n\nEnter timeout (sec) <1 - 60>: ", 60, settings_.replyTimeout);
             break;
-        }
         default:
             break;
         }
