@@ -1,9 +1,132 @@
+// Getting a COM port ready for the switch commands, and the raw write and
+// read window every command goes through.
 #include "monitor/switchmonitor.h"
 
-// Placeholder bodies until the port handling lands.
-bool SwitchMonitor::ProbePort(int) { return false; }
-bool SwitchMonitor::AcquirePort(int) { return false; }
-bool SwitchMonitor::OpenComport(int) { return false; }
-bool SwitchMonitor::CloseComport(int) { return true; }
-bool SwitchMonitor::WritePort(int, const QString&, bool) { return false; }
-QString SwitchMonitor::ReadPort(int) { return {}; }
+#include <QByteArray>
+
+#include <cstring>
+#include <new>
+
+#include "model/tristate.h"
+#include "monitor/nullcheck.h"
+#include "monitor/win32comport.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Every write is followed by this pause before its answer is read.
+constexpr int kWritePauseMs = 50;
+
+// Tags of the allocation diagnostics, one per place a port object is made.
+constexpr int kOpenAllocLine = 1095;
+constexpr int kWriteAllocLine = 1114;
+constexpr int kReadAllocLine = 1143;
+
+Win32_Comport_v1_0_0* NewPortObject(int line)
+{
+    auto* port = new (std::nothrow) Win32_Comport_v1_0_0;
+    CheckPtr(port, "sm", line);
+    return port;
+}
+
+} // namespace
+
+void SwitchMonitor::CreatePortTables()
+{
+    portState = new TriState[kComPorts];
+    portObjects = new Win32_Comport_v1_0_0*[kComPorts]();
+    readBuffer = new char[kReadBufferSize]();
+}
+
+void SwitchMonitor::DeletePortTables()
+{
+    if (portObjects) {
+        // A port object closes its device when it is destroyed.
+        for (int i = 0; i < kComPorts; ++i)
+            delete portObjects[i];
+        delete[] portObjects;
+        portObjects = nullptr;
+    }
+    delete[] portState;
+    portState = nullptr;
+    delete[] readBuffer;
+    readBuffer = nullptr;
+}
+
+bool SwitchMonitor::ProbePort(int comPort)
+{
+    if (!IsComPort(comPort))
+        return false;
+    TriState& state = portState[comPort - 1];
+    if (state.IsUnknown()) {
+        // Settled once for the whole run: a port that cannot be opened now is
+        // never tried again.
+        const bool opened = OpenComport(comPort);
+        CloseComport(comPort);
+        state = opened;
+    }
+    return state.IsYes();
+}
+
+bool SwitchMonitor::AcquirePort(int comPort)
+{
+    return ProbePort(comPort) && OpenComport(comPort);
+}
+
+bool SwitchMonitor::OpenComport(int comPort)
+{
+    if (!IsComPort(comPort))
+        return false;
+    Win32_Comport_v1_0_0*& port = portObjects[comPort - 1];
+    if (port)
+        return port->IsOpen() || port->Open(comPort);
+    port = NewPortObject(kOpenAllocLine);
+    if (!port)
+        return false;
+    port->SetPort(comPort);
+    return port->Open(comPort);
+}
+
+bool SwitchMonitor::CloseComport(int comPort)
+{
+    if (!IsComPort(comPort) || !portObjects[comPort - 1])
+        return true;
+    return portObjects[comPort - 1]->Close();
+}
+
+bool SwitchMonitor::WritePort(int comPort, const QString& text, bool pause)
+{
+    if (!IsComPort(comPort))
+        return false;
+    Win32_Comport_v1_0_0*& port = portObjects[comPort - 1];
+    if (!port) {
+        port = NewPortObject(kWriteAllocLine);
+        if (!port)
+            return false;
+        port->Open(comPort);
+    }
+    // One byte per character. A failed write is not reported here: it shows
+    // as silence in the read window that follows.
+    const QByteArray bytes = text.toLatin1();
+    int written = 0;
+    port->Write(bytes.constData(), bytes.size(), written);
+    if (pause)
+        platform::SleepMs(kWritePauseMs);
+    return true;
+}
+
+QString SwitchMonitor::ReadPort(int comPort)
+{
+    if (!IsComPort(comPort))
+        return {};
+    Win32_Comport_v1_0_0*& port = portObjects[comPort - 1];
+    if (!port)
+        port = NewPortObject(kReadAllocLine);
+    if (!port)
+        return {};
+    int received = 0;
+    port->Read(readBuffer, kReadBufferSize, received);
+    // The text ends at the first zero byte and never runs past what came in.
+    const int length = int(strnlen(readBuffer, size_t(qBound(0, received, kReadBufferSize))));
+    return QString::fromLatin1(readBuffer, length);
+}

@@ -9,9 +9,13 @@ SwitchMonitor::SwitchMonitor(QWidget* parent, const char* name, Qt::WindowFlags 
 {
     fullScanTimer = new QTimer(this);
     knownScanTimer = new QTimer(this);
+    CreatePortTables();
 }
 
-SwitchMonitor::~SwitchMonitor() = default;
+SwitchMonitor::~SwitchMonitor()
+{
+    DeletePortTables();
+}
 
 SwitchState* SwitchMonitor::Record(int comPort, int unit) const
 {

@@ -39,6 +39,9 @@ public:
     static constexpr int kUnits = 15;
     static constexpr int kReadBufferSize = 500;
 
+    static bool IsComPort(int comPort) { return comPort >= 1 && comPort <= kComPorts; }
+    static bool IsUnit(int unit) { return unit >= 1 && unit <= kUnits; }
+
     explicit SwitchMonitor(QWidget* parent = nullptr, const char* name = nullptr,
                            Qt::WindowFlags flags = {});
     ~SwitchMonitor() override;
@@ -141,6 +144,11 @@ protected:
     // Starts the control program; a seam so tests can count launches.
     virtual void LaunchControlProgram();
 
+    // Port states, port objects and the read buffer: made by the
+    // constructor, released (ports closed) by the destructor (sm_ports.cpp).
+    void CreatePortTables();
+    void DeletePortTables();
+
     // Scan timers' periods applied: minutes and seconds; 0 or less stops.
     void RestartFullScanTimer();
     void RestartKnownScanTimer();
@@ -162,4 +170,13 @@ protected:
     int knownScanFrequency = 30;
     QTextBrowser* helpBrowser = nullptr;
     bool helpShown = false;
+
+private:
+    // The try loop the command operations share, with its variants
+    // (sm_commands.cpp).
+    struct CommandRules;
+    bool RunCommand(int comPort, int unit, const QString& command, const CommandRules& rules,
+                    bool& echo);
+    bool ReadBlock(int comPort, int unit, const QString& command, int n,
+                   unsigned char* inputsByOutput, bool trimmedEcho, bool& echo);
 };

@@ -1,0 +1,586 @@
+// The monitor's switch command layer against an emulated unit on a
+// pseudo-terminal: tries, echo, stores, read windows, the bounded setting
+// loop and the refusal of fields the line or the record cannot carry.
+#include <QApplication>
+#include <QtTest>
+
+#include <functional>
+
+#include "emulator_control.h"
+#include "model/switchstate.h"
+#include "monitor/switchmonitor.h"
+#include "monitor/win32comport.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Debug lines the code under test writes while a test runs.
+QStringList debugLines;
+QtMessageHandler previousHandler = nullptr;
+
+void CaptureDebug(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg)
+        debugLines << text;
+    else
+        previousHandler(type, context, text);
+}
+
+// The monitor with access to its table and port objects.
+class CommandMonitor : public SwitchMonitor {
+public:
+    ~CommandMonitor() override
+    {
+        for (auto& row : switchTable) {
+            for (SwitchState*& record : row) {
+                delete record;
+                record = nullptr;
+            }
+        }
+    }
+
+    SwitchState* AddRecord(int comPort, int unit, int inputs, int outputs)
+    {
+        auto* record = new SwitchState(comPort, unit);
+        record->SetSize(quint8(inputs), quint8(outputs));
+        switchTable[comPort - 1][unit - 1] = record;
+        return record;
+    }
+
+    // Read window of a port's object in ms; -1 when it has none.
+    double ReadWindowMs(int comPort) const
+    {
+        const Win32_Comport_v1_0_0* port = portObjects[comPort - 1];
+        return port ? port->GetReadTime() : -1;
+    }
+};
+
+QList<QByteArray> Repeated(const QByteArray& command, int times)
+{
+    QList<QByteArray> list;
+    for (int i = 0; i < times; ++i)
+        list << command;
+    return list;
+}
+
+// An operation under test and what it reports, as one comparable text.
+using Operation = std::function<QString(CommandMonitor&)>;
+
+QString Outcome(bool ok, bool echo)
+{
+    return QString("%1 echo=%2").arg(ok).arg(echo);
+}
+
+constexpr int kUnitInputs = 4;
+constexpr int kUnitOutputs = 8;
+
+} // namespace
+
+Q_DECLARE_METATYPE(EmulatorFault)
+
+class TestMonitorCommands : public QObject {
+    Q_OBJECT
+
+private:
+    SwitchEmulator* emu = nullptr;
+    CommandMonitor* monitor = nullptr;
+
+    bool Fault(EmulatorFault fault, int argument = 0) { return emu->setFault(1, fault, argument); }
+
+private slots:
+    void initTestCase()
+    {
+        // No test may reach a real device: every COM port is a missing path
+        // unless a test points it at the emulator.
+        for (int n = 1; n <= SwitchMonitor::kComPorts; ++n)
+            qputenv(qPrintable(QString("COM%1").arg(n)), QString("/nonexistent/com%1").arg(n).toLatin1());
+        previousHandler = qInstallMessageHandler(CaptureDebug);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+
+    // A fresh emulator with unit 1 (4 inputs, 8 outputs) on COM1, and a fresh
+    // monitor that knows that unit.
+    void init()
+    {
+        emu = new SwitchEmulator;
+        QVERIFY(emu->start());
+        QVERIFY(emu->addUnit(1, kUnitInputs, kUnitOutputs));
+        qputenv("COM1", emu->ptyPath().toLocal8Bit());
+        monitor = new CommandMonitor;
+        monitor->AddRecord(1, 1, kUnitInputs, kUnitOutputs);
+        debugLines.clear();
+    }
+
+    void cleanup()
+    {
+        delete monitor;
+        monitor = nullptr;
+        delete emu;
+        emu = nullptr;
+        qputenv("COM1", "/nonexistent/com1");
+    }
+
+    // ---- the shared try loop ------------------------------------------------
+
+    void tries_data()
+    {
+        QTest::addColumn<EmulatorFault>("fault");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("answers") << EmulatorFault::None << true << true << 1;
+        QTest::newRow("silent") << EmulatorFault::Silent << false << false << 3;
+        QTest::newRow("echo without star") << EmulatorFault::NoAck << false << true << 3;
+        QTest::newRow("garbage") << EmulatorFault::Garbage << false << false << 3;
+        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << true << 3;
+    }
+
+    void tries()
+    {
+        QFETCH(EmulatorFault, fault);
+        QFETCH(bool, result);
+        QFETCH(bool, echo);
+        QFETCH(int, writes);
+        QVERIFY(Fault(fault));
+
+        bool gotEcho = !echo;
+        QCOMPARE(monitor->SendCS(1, 1, 2, 3, gotEcho), result);
+        QCOMPARE(gotEcho, echo);
+        QCOMPARE(emu->logCommands(), Repeated("CS 01,03,02", writes));
+        QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), result ? 3 : 0);
+    }
+
+    void silentUnitTakesThreeFullTries()
+    {
+        QVERIFY(Fault(EmulatorFault::Silent));
+        bool echo = true;
+        const qint64 start = platform::MonotonicMs();
+        QVERIFY(!monitor->SendCS(1, 1, 2, 3, echo));
+        const qint64 elapsed = platform::MonotonicMs() - start;
+
+        // Each try: drain, write, 50 ms pause, 100 ms read window.
+        const QVector<EmulatorLogEntry> log = emu->log();
+        QCOMPARE(log.size(), 3);
+        for (int i = 1; i < log.size(); ++i) {
+            const qint64 gap = log[i].timeMs - log[i - 1].timeMs;
+            QVERIFY2(gap >= 130 && gap <= 400, qPrintable(QString("gap %1 ms").arg(gap)));
+        }
+        QVERIFY2(elapsed >= 450 && elapsed <= 1200, qPrintable(QString("took %1 ms").arg(elapsed)));
+    }
+
+    // ---- what a success stores ------------------------------------------------
+
+    void storesOnSuccess_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(StoreCases().size()); ++i)
+            QTest::newRow(StoreCases()[i].name) << i;
+    }
+
+    void storesOnSuccess()
+    {
+        QFETCH(int, index);
+        const StoreCase& c = StoreCases()[index];
+        bool echo = false;
+        QVERIFY(c.send(*monitor, echo));
+        QVERIFY(echo);
+        QCOMPARE(c.recorded(*monitor->Record(1, 1)), c.expected);
+        QCOMPARE(c.onUnit(emu->unitState(1)), c.expected);
+    }
+
+    void unitWithoutRecordStillSucceeds()
+    {
+        QVERIFY(emu->addUnit(2, 2, 2));
+        bool echo = false;
+        QVERIFY(monitor->SendCS(1, 2, 1, 2, echo));
+        QVERIFY(echo);
+        QVERIFY(monitor->Record(1, 2) == nullptr);
+        QCOMPARE(emu->unitState(2).kvm.value(0), 2);
+    }
+
+    // ---- reading commands ---------------------------------------------------------
+
+    void reads_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(ReadCases().size()); ++i)
+            QTest::newRow(ReadCases()[i].name) << i;
+    }
+
+    void reads()
+    {
+        QFETCH(int, index);
+        QVERIFY(emu->setConnection(1, false, 2, 3));
+        QVERIFY(emu->setConnection(1, true, 7, 4));
+        QVERIFY(emu->setVolume(1, false, 3, 42));
+        QVERIFY(emu->setMuted(1, true, 5, true));
+        QVERIFY(emu->setVolume(1, true, 5, 9));
+        QVERIFY(emu->setWebSettings(1, "192.168.1.20", "255.255.255.0", "192.168.1.1", 300));
+        const ReadCase& c = ReadCases()[index];
+        QCOMPARE(c.run(*monitor), c.expected);
+        QCOMPARE(emu->logCommands().size(), 1);
+    }
+
+    // ---- the unit-size probe --------------------------------------------------------
+
+    void sizeProbe_data()
+    {
+        QTest::addColumn<EmulatorFault>("fault");
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 4x8" << 1;
+        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 0x0" << 1;
+        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 0x0" << 3;
+        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 0x0" << 1;
+        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 0x0" << 3;
+        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 0x0" << 3;
+    }
+
+    void sizeProbe()
+    {
+        QFETCH(EmulatorFault, fault);
+        QFETCH(bool, quick);
+        QFETCH(QString, outcome);
+        QFETCH(int, writes);
+        QVERIFY(Fault(fault));
+        int inputs = -1;
+        int outputs = -1;
+        bool echo = false;
+        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, quick);
+        QCOMPARE(Outcome(ok, echo) + QString(" %1x%2").arg(inputs).arg(outputs), outcome);
+        QCOMPARE(emu->logCommands(), Repeated("RU 01", writes));
+    }
+
+    // ---- block reads --------------------------------------------------------------
+
+    void blockReads_data()
+    {
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<EmulatorFault>("fault");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("GM answers") << false << EmulatorFault::None << true;
+        QTest::newRow("GM silent") << false << EmulatorFault::Silent << false;
+        QTest::newRow("GM echo alone") << false << EmulatorFault::NoAck << false;
+        QTest::newRow("GB answers") << true << EmulatorFault::None << true;
+    }
+
+    void blockReads()
+    {
+        QFETCH(bool, audio);
+        QFETCH(EmulatorFault, fault);
+        QFETCH(bool, result);
+        QVERIFY(emu->setConnection(1, audio, 3, 2));
+        QVERIFY(emu->setConnection(1, audio, 8, 4));
+        QVERIFY(Fault(fault));
+
+        unsigned char inputs[kUnitOutputs];
+        memset(inputs, 0xEE, sizeof inputs);
+        bool echo = false;
+        const bool ok = audio ? monitor->SendGB(1, 1, kUnitOutputs, inputs, echo)
+                              : monitor->SendGM(1, 1, kUnitOutputs, inputs, echo);
+        QCOMPARE(ok, result);
+        QCOMPARE(echo, fault != EmulatorFault::Silent);
+        const EmulatedUnitState unit = emu->unitState(1);
+        const QVector<int>& expected = audio ? unit.audio : unit.kvm;
+        for (int o = 0; o < kUnitOutputs; ++o)
+            QCOMPARE(int(inputs[o]), result ? expected.value(o) : 0xEE);
+
+        // The long window holds only for the block read.
+        QCOMPARE(monitor->ReadWindowMs(1), 100.0);
+        const QVector<EmulatorLogEntry> log = emu->log();
+        QCOMPARE(log.size(), result ? 1 : 3);
+        for (int i = 1; i < log.size(); ++i)
+            QVERIFY2(log[i].timeMs - log[i - 1].timeMs >= 440,
+                     qPrintable(QString("gap %1 ms").arg(log[i].timeMs - log[i - 1].timeMs)));
+    }
+
+    // ---- web-server setting commands ----------------------------------------------
+
+    void settingAnsweredOverTwoWindows()
+    {
+        // The echo lands in the first read window, the "*" in the second.
+        QVERIFY(Fault(EmulatorFault::Split, 200));
+        QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+        QCOMPARE(debugLines, QStringList({"IP nok=", "IP ok="}));
+        QCOMPARE(emu->logCommands(), Repeated("EA 01,10.0.0.9", 1));
+        QCOMPARE(emu->unitState(1).ipAddress, QByteArray("10.0.0.9"));
+    }
+
+    void silentSettingFails()
+    {
+        QVERIFY(Fault(EmulatorFault::Silent));
+        QVERIFY(!monitor->SendEG(1, 1, "10.0.0.1"));
+        QVERIFY(debugLines.isEmpty());
+        QCOMPARE(emu->logCommands(), Repeated("EG 01,10.0.0.1", 3));
+    }
+
+    void babblingUnitEndsTheSetting()
+    {
+        QVERIFY(Fault(EmulatorFault::Flood));
+        const qint64 start = platform::MonotonicMs();
+        QVERIFY(monitor->SendET(1, 1, "300"));
+        const qint64 elapsed = platform::MonotonicMs() - start;
+        QVERIFY2(elapsed < 4000, qPrintable(QString("took %1 ms").arg(elapsed)));
+        QCOMPARE(debugLines, QStringList(QVector<QString>(20, "TO ok=").toList()));
+        QCOMPARE(emu->logCommands(), Repeated("ET 01,300", 1));
+    }
+
+    // ---- refusals -----------------------------------------------------------------
+
+    void refusesFieldsOutOfRange_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(RefusedCases().size()); ++i)
+            QTest::newRow(RefusedCases()[i].name) << i;
+    }
+
+    void refusesFieldsOutOfRange()
+    {
+        QFETCH(int, index);
+        const qint64 start = platform::MonotonicMs();
+        bool echo = true;
+        QVERIFY(!RefusedCases()[index].send(*monitor, echo));
+        QVERIFY(!echo);
+        QVERIFY(platform::MonotonicMs() - start < 40);
+        QVERIFY(emu->logCommands().isEmpty());
+        QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), 0);
+    }
+
+    void unusablePortIsNeverTriedAgain()
+    {
+        delete monitor;
+        monitor = new CommandMonitor;
+        qputenv("COM1", "/nonexistent/com1");
+        bool echo = true;
+        const qint64 start = platform::MonotonicMs();
+        QVERIFY(!monitor->SendCS(1, 1, 2, 3, echo));
+        QVERIFY(!echo);
+        QVERIFY(platform::MonotonicMs() - start < 40);
+
+        // The device appears later: the port stays unusable for this run.
+        qputenv("COM1", emu->ptyPath().toLocal8Bit());
+        QVERIFY(!monitor->AcquirePort(1));
+        int inputs = 0;
+        int outputs = 0;
+        QVERIFY(!monitor->SendRU(1, 1, inputs, outputs, echo, false));
+        QVERIFY(!monitor->SendEA(1, 1, "10.0.0.9"));
+        QVERIFY(emu->logCommands().isEmpty());
+    }
+
+    // ---- raw port access ----------------------------------------------------------
+
+    void longReplyIsCutAt500Characters()
+    {
+        QVERIFY(Fault(EmulatorFault::Long, 600));
+        QVERIFY(monitor->AcquirePort(1));
+        QVERIFY(monitor->WritePort(1, "RU 01\r", true));
+        const QString reply = monitor->ReadPort(1);
+        QCOMPARE(reply.size(), SwitchMonitor::kReadBufferSize);
+        QVERIFY(reply.startsWith("RU 01\r*\r"));
+    }
+
+    void portStaysOpenBetweenCommands()
+    {
+        bool echo = false;
+        QVERIFY(monitor->SendCS(1, 1, 1, 1, echo));
+        QVERIFY(monitor->SendCS(1, 1, 1, 2, echo));
+        // A closed port is opened again on the next command.
+        QVERIFY(monitor->CloseComport(1));
+        QVERIFY(monitor->SendCS(1, 1, 1, 3, echo));
+        QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(1)), 3);
+        QVERIFY(monitor->CloseComport(2)); // no object: nothing to close
+    }
+
+    // ---- version text -------------------------------------------------------------
+
+    void versionControlCharactersBecomeBlanks_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("plain") << QByteArray("EMU V2 in:4 out:8") << "EMU V2 in:4 out:8\r";
+        QTest::newRow("forged message")
+            << QByteArray("V2\n02:(c1,s1):\n") << "V2 02:(c1,s1): \r";
+        QTest::newRow("other controls") << QByteArray("A\tB\x01" "C\x7f" "D") << "A B C D\r";
+    }
+
+    void versionControlCharactersBecomeBlanks()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, version);
+        EmulatedUnitConfig config;
+        config.inputs = kUnitInputs;
+        config.outputs = kUnitOutputs;
+        config.version = line;
+        QVERIFY(emu->setUnit(1, config));
+        QString got;
+        bool echo = false;
+        QVERIFY(monitor->SendRV(1, 1, 0, got, echo));
+        QVERIFY(echo);
+        QCOMPARE(got, version);
+    }
+
+private:
+    struct StoreCase {
+        const char* name;
+        std::function<bool(CommandMonitor&, bool&)> send;
+        std::function<QString(const SwitchState&)> recorded;
+        std::function<QString(const EmulatedUnitState&)> onUnit;
+        QString expected;
+    };
+
+    static QString Join(const QVector<int>& values)
+    {
+        QStringList parts;
+        for (int v : values)
+            parts << QString::number(v);
+        return parts.join(',');
+    }
+
+    static QString JoinRecord(const SwitchState& r, quint8 (SwitchState::*get)(int) const)
+    {
+        QVector<int> values;
+        for (int o = 1; o <= r.GetNumberOfOutputs(); ++o)
+            values << (r.*get)(o);
+        return Join(values);
+    }
+
+    static const std::vector<StoreCase>& StoreCases()
+    {
+        using M = CommandMonitor;
+        using S = SwitchState;
+        using U = EmulatedUnitState;
+        static const std::vector<StoreCase> cases = {
+            {"CS output 2 to input 3", [](M& m, bool& e) { return m.SendCS(1, 1, 2, 3, e); },
+             [](const S& r) { return QString::number(r.GetKVMConnection(2)); },
+             [](const U& u) { return QString::number(u.kvm.value(1)); }, "3"},
+            {"AS output 5 to input 4", [](M& m, bool& e) { return m.SendAS(1, 1, 5, 4, e); },
+             [](const S& r) { return QString::number(r.GetAudioConnection(5)); },
+             [](const U& u) { return QString::number(u.audio.value(4)); }, "4"},
+            {"AN mutes input 3", [](M& m, bool& e) { return m.SendAN(1, 1, 3, 1, e); },
+             [](const S& r) { return QString::number(r.GetInputMute(3)); },
+             [](const U& u) { return QString::number(u.inputMuted.value(2)); }, "1"},
+            {"AM mutes output 6", [](M& m, bool& e) { return m.SendAM(1, 1, 6, 1, e); },
+             [](const S& r) { return QString::number(r.GetOutputMute(6)); },
+             [](const U& u) { return QString::number(u.outputMuted.value(5)); }, "1"},
+            {"AW input 2 volume 77", [](M& m, bool& e) { return m.SendAW(1, 1, 2, 77, e); },
+             [](const S& r) { return QString::number(r.GetInputVolume(2)); },
+             [](const U& u) { return QString::number(u.inputVolume.value(1)); }, "77"},
+            {"AV output 8 volume 12", [](M& m, bool& e) { return m.SendAV(1, 1, 8, 12, e); },
+             [](const S& r) { return QString::number(r.GetOutputVolume(8)); },
+             [](const U& u) { return QString::number(u.outputVolume.value(7)); }, "12"},
+            {"CA input 4 on every output", [](M& m, bool& e) { return m.SendCA(1, 1, 4, e); },
+             [](const S& r) { return JoinRecord(r, &S::GetKVMConnection); },
+             [](const U& u) { return Join(u.kvm); }, "4,4,4,4,4,4,4,4"},
+            {"AA input 2 on every output", [](M& m, bool& e) { return m.SendAA(1, 1, 2, e); },
+             [](const S& r) { return JoinRecord(r, &S::GetAudioConnection); },
+             [](const U& u) { return Join(u.audio); }, "2,2,2,2,2,2,2,2"},
+        };
+        return cases;
+    }
+
+    struct ReadCase {
+        const char* name;
+        Operation run;
+        QString expected;
+    };
+
+    // A read of a web-server setting text, reported with echo and text.
+    static Operation TextRead(bool (SwitchMonitor::*send)(int, int, bool&, QString&),
+                              const QString& before = QString())
+    {
+        return [send, before](CommandMonitor& m) {
+            bool echo = false;
+            QString text = before;
+            const bool ok = (m.*send)(1, 1, echo, text);
+            return Outcome(ok, echo) + " " + text;
+        };
+    }
+
+    static const std::vector<ReadCase>& ReadCases()
+    {
+        static const std::vector<ReadCase> cases = {
+            {"RO", [](CommandMonitor& m) {
+                 int input = -1;
+                 bool echo = false;
+                 const bool ok = m.SendRO(1, 1, 2, input, echo);
+                 return Outcome(ok, echo) + QString(" %1").arg(input);
+             }, "1 echo=1 3"},
+            {"AO", [](CommandMonitor& m) {
+                 int input = -1;
+                 bool echo = false;
+                 const bool ok = m.SendAO(1, 1, 7, input, echo);
+                 return Outcome(ok, echo) + QString(" %1").arg(input);
+             }, "1 echo=1 4"},
+            {"AT", [](CommandMonitor& m) {
+                 bool ms = false, vs = false, muted = true, echo = false;
+                 int volume = -1;
+                 const bool ok = m.SendAT(1, 1, 3, ms, vs, muted, volume, echo);
+                 return Outcome(ok, echo) + QString(" %1%2%3 %4").arg(ms).arg(vs).arg(muted).arg(volume);
+             }, "1 echo=1 110 42"},
+            {"AR", [](CommandMonitor& m) {
+                 bool ms = false, vs = false, muted = false, echo = false;
+                 int volume = -1;
+                 const bool ok = m.SendAR(1, 1, 5, ms, vs, muted, volume, echo);
+                 return Outcome(ok, echo) + QString(" %1%2%3 %4").arg(ms).arg(vs).arg(muted).arg(volume);
+             }, "1 echo=1 111 9"},
+            {"CC", [](CommandMonitor& m) {
+                 bool echo = false;
+                 const bool ok = m.SendCC(1, 1, 3, echo);
+                 return Outcome(ok, echo);
+             }, "1 echo=1"},
+            {"RA", TextRead(&SwitchMonitor::SendRA, "kept"), "1 echo=1 192.168.1.20"},
+            {"RM", TextRead(&SwitchMonitor::SendRM), "1 echo=1 255.255.255.0"},
+            {"RG", TextRead(&SwitchMonitor::SendRG), "1 echo=1 192.168.1.1"},
+            {"RT", TextRead(&SwitchMonitor::SendRT), "1 echo=1 300"},
+        };
+        return cases;
+    }
+
+    struct RefusedCase {
+        const char* name;
+        std::function<bool(CommandMonitor&, bool& echo)> send;
+    };
+
+    static const std::vector<RefusedCase>& RefusedCases()
+    {
+        using M = CommandMonitor;
+        static const std::vector<RefusedCase> cases = {
+            {"COM port 0", [](M& m, bool& e) { return m.SendCS(0, 1, 2, 3, e); }},
+            {"COM port 11", [](M& m, bool& e) { return m.SendCS(11, 1, 2, 3, e); }},
+            {"unit 0", [](M& m, bool& e) { return m.SendCS(1, 0, 2, 3, e); }},
+            {"unit 16", [](M& m, bool& e) { return m.SendCS(1, 16, 2, 3, e); }},
+            {"output 258", [](M& m, bool& e) { return m.SendCS(1, 1, 258, 3, e); }},
+            {"input 33", [](M& m, bool& e) { return m.SendCS(1, 1, 2, 33, e); }},
+            {"output 0", [](M& m, bool& e) { return m.SendAS(1, 1, 0, 3, e); }},
+            {"volume 100", [](M& m, bool& e) { return m.SendAV(1, 1, 2, 100, e); }},
+            {"volume -1", [](M& m, bool& e) { return m.SendAW(1, 1, 2, -1, e); }},
+            {"mute flag 256", [](M& m, bool& e) { return m.SendAM(1, 1, 2, 256, e); }},
+            {"bank 100", [](M& m, bool& e) { return m.SendRC(1, 1, 100, e); }},
+            {"version field 300", [](M& m, bool& e) {
+                 QString version;
+                 return m.SendRV(1, 1, 300, version, e);
+             }},
+            {"block of 33 outputs", [](M& m, bool& e) {
+                 unsigned char inputs[33] = {};
+                 return m.SendGM(1, 1, 33, inputs, e);
+             }},
+            {"no block array", [](M& m, bool& e) { return m.SendGB(1, 1, 4, nullptr, e); }},
+            {"setting on unit 16", [](M& m, bool& e) {
+                 e = false;
+                 return m.SendEA(1, 16, "10.0.0.9");
+             }},
+        };
+        return cases;
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestMonitorCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_monitor_commands.moc"
