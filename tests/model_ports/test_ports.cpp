@@ -3,7 +3,7 @@
 #include <climits>
 #include <functional>
 
-#include "model/inoutports.h"
+#include "model/portentries.h"
 
 class TestPorts : public QObject {
     Q_OBJECT
@@ -191,6 +191,35 @@ private slots:
         QCOMPARE(int(b.GetVolume()), 77);
         QCOMPARE(b.GetIdText(), QString("Input 5"));
         QCOMPARE(b.GetNumberedName(), QString("5. Server"));
+    }
+
+    void ctIndex_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("index");
+        QTest::newRow("kvm") << int(CT::Kvm) << 0;
+        QTest::newRow("audio") << int(CT::Audio) << 1;
+        QTest::newRow("out of range") << 5 << 0;
+        QTest::newRow("negative") << -1 << 0;
+    }
+    void ctIndex()
+    {
+        QFETCH(int, type);
+        QTEST(CTIndex(CT(type)), "index");
+    }
+
+    void entryCopiesShareTheirPartners()
+    {
+        InputPortEntry in;
+        OutputPortEntry out;
+        in.AppendOutput(CT::Audio, &out);
+        out.SetConnectedInput(CT::Audio, &in);
+        const InputPortEntry inCopy(in);
+        const OutputPortEntry outCopy(out);
+        QCOMPARE(inCopy.ConnectedOutputs(CT::Audio), QList<OutputPortEntry*>{&out});
+        QVERIFY(inCopy.ConnectedOutputs(CT::Kvm).isEmpty());
+        QCOMPARE(outCopy.ConnectedInput(CT::Audio), &in);
+        QCOMPARE(outCopy.ConnectedInput(CT(9)), nullptr);
     }
 
     void numberedNameAndOrder()

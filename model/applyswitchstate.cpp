@@ -1,0 +1,40 @@
+#include "model/applyswitchstate.h"
+
+#include <algorithm>
+
+void ApplySwitchState(const SwitchState& state, VirtualSwitch& vswitch)
+{
+    // The record holds ports 1..32 only.
+    const int inputs = std::min<int>(state.GetNumberOfInputs(), SwitchState::MaxPorts);
+    const int outputs = std::min<int>(state.GetNumberOfOutputs(), SwitchState::MaxPorts);
+    if (!vswitch.IsValid()) {
+        vswitch.SetValid(true);
+        vswitch.SetSwitchNumber(state.GetSwitchNumber());
+        vswitch.SetSize(outputs, inputs);
+        vswitch.SetVersionString(state.GetVersionString());
+    }
+    for (int i = 1; i <= inputs; ++i) {
+        vswitch.SetInputPortMuteStateByNumber(i, state.GetInputMute(i) != 0);
+        vswitch.SetInputPortVolumeByNumber(i, state.GetInputVolume(i));
+    }
+    for (int i = 1; i <= outputs; ++i) {
+        vswitch.SetOutputPortMuteStateByNumber(i, state.GetOutputMute(i) != 0);
+        vswitch.SetOutputPortVolumeByNumber(i, state.GetOutputVolume(i));
+    }
+    // An output the state reports on input 0 keeps its previous input: the
+    // switch refuses that number.
+    if (state.GetKVMSwitching().IsNotNo()) {
+        for (int i = 1; i <= outputs; ++i)
+            vswitch.SetConnection(i, int(state.GetKVMConnection(i)), CT::Kvm);
+    }
+    if (state.GetAudioSwitching().IsNotNo()) {
+        for (int i = 1; i <= outputs; ++i)
+            vswitch.SetConnection(i, int(state.GetAudioConnection(i)), CT::Audio);
+    }
+    vswitch.SetSupportsInputVolumeControl(state.GetInputVolumeControl().IsYes());
+    vswitch.SetSupportsOutputVolumeControl(state.GetOutputVolumeControl().IsYes());
+    vswitch.SetSupportsInputMuting(state.GetInputMuting().IsYes());
+    vswitch.SetSupportsOutputMuting(state.GetOutputMuting().IsYes());
+    vswitch.SetSupportsAudioSwitching(state.GetAudioSwitching().IsYes());
+    vswitch.SetSupportsKVMSwitching(state.GetKVMSwitching().IsYes());
+}
