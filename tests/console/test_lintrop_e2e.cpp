@@ -1,0 +1,197 @@
+#include <QtTest>
+
+#include "emulator_control.h"
+#include "tests/console/tmux_console.h"
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+struct Step {
+    QStringList keys;
+    QString showsNext;
+    int timeoutMs = 5000;
+};
+using Steps = QVector<Step>;
+Q_DECLARE_METATYPE(Steps)
+
+namespace {
+
+const QString kMenuPrompt = "Enter value: ";
+
+bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_iflag & ICRNL); }
+bool IsCooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL); }
+
+} // namespace
+
+class TestLintropEndToEnd : public QObject {
+    Q_OBJECT
+
+    SwitchEmulator emu_;
+
+    // A fresh line with units 1 and 12 (4 inputs, 4 outputs each) and
+    // lintrop on it, at its main menu.
+    void startConsole(TmuxConsole& console)
+    {
+        QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
+        QVERIFY(emu_.addUnit(1, 4, 4));
+        QVERIFY(emu_.addUnit(12, 4, 4));
+        QVERIFY2(console.start(LINTROP_BIN, emu_.ptyPath()), qPrintable(console.lastError()));
+        QVERIFY2(console.waitFor(kMenuPrompt), qPrintable(console.lastError()));
+    }
+
+    void runSteps(TmuxConsole& console, const Steps& steps)
+    {
+        for (const Step& s : steps)
+            QVERIFY2(console.step(s.keys, s.showsNext, s.timeoutMs), qPrintable(console.lastError()));
+    }
+
+private slots:
+    void cleanup() { emu_.stop(); }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<bool>("silentUnit");
+        QTest::addColumn<QList<QByteArray>>("line"); // every command that reached the line
+        QTest::addColumn<QString>("shown");
+
+        const QString done = "ENTER/ESC Continue";
+        QTest::newRow("connect KVM")
+            << Steps{{{"1"}, "MATRIX OPERATIONS"}, {{"1"}, "Enter KVM Output: "},
+                     {{"2", "Enter"}, "Enter KVM Input: "}, {{"3", "Enter"}, done}}
+            << false << QList<QByteArray>{"CS 01,03,02"}
+            << "CS 01,03,02<CR>\nCS 01,03,02<CR>\n\n*<CR>\n\nENTER/ESC Continue";
+        QTest::newRow("IP address")
+            << Steps{{{"2"}, "ETHERNET OPERATIONS"}, {{"1"}, "xxx.xxx.xxx.xxx>: "},
+                     {{"192.168.001.010", "Enter"}, done}}
+            << false << QList<QByteArray>{"EA 01,192.168.1.10"}
+            << "xxx.xxx.xxx.xxx>: 192.168.001.010\n\nEA 01,192.168.1.10<CR>\nEA 01,192.168.1.10<CR>\n\n*<CR>";
+        QTest::newRow("all units to 2400 baud")
+            << Steps{{{"1"}, "MATRIX OPERATIONS"}, {{"c"}, "Enter BAUD rate"},
+                     {{"2400", "Enter"}, done}, {{"Enter"}, "(2400/COM1:)"}}
+            << false << QList<QByteArray>{"CB 00,24"}
+            << "CB 00,24<CR>\nCB 00,24<CR>\n\nENTER/ESC Continue";
+        QTest::newRow("unit address 12")
+            << Steps{{{"3"}, "SETUP OPTIONS"}, {{"3"}, "Enter UNIT ADDRESS"},
+                     {{"1", "2", "Enter"}, "set unit Address (12)"}, {{"Escape"}, "MAIN OPTIONS"},
+                     {{"1"}, "MATRIX OPERATIONS"}, {{"f"}, done}}
+            << false << QList<QByteArray>{"RU 12"}
+            << "RU 12<CR>\nRU 12<CR>\n\n*<CR>\n\n04,04<CR>\n\nENTER/ESC Continue";
+        QTest::newRow("silent unit, 1 s time-out")
+            << Steps{{{"3"}, "SETUP OPTIONS"}, {{"4"}, "Enter timeout"},
+                     {{"1", "Enter"}, "set read Timeout (1)"}, {{"Escape"}, "MAIN OPTIONS"},
+                     {{"1"}, "MATRIX OPERATIONS"}, {{"f"}, " ** Error **", 4000}}
+            << true << QList<QByteArray>{"RU 01"}
+            << "\nRU 01<CR>\n\n ** Error **\n\n\n         **** MATRIX OPERATIONS ****";
+        QTest::newRow("editing and cursor keys leak no digits")
+            << Steps{{{"1"}, "MATRIX OPERATIONS"}, {{"7"}, "Enter KVM Output: "},
+                     {{"4", "BSpace", "Up", "F5", "DC", "F11", "3", "Enter"}, done}}
+            << false << QList<QByteArray>{"RO 01,03"}
+            << "RO 01,03<CR>\nRO 01,03<CR>\n\n*<CR>\n\n03<CR>\n\nENTER/ESC Continue";
+    }
+    void menuItems()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(bool, silentUnit);
+        QFETCH(QList<QByteArray>, line);
+        QFETCH(QString, shown);
+        TmuxConsole console;
+        startConsole(console);
+        if (silentUnit)
+            QVERIFY(emu_.setFault(1, EmulatorFault::Silent));
+        runSteps(console, steps);
+        QVERIFY2(console.waitFor(shown, 2000), qPrintable(console.lastError()));
+        QCOMPARE(emu_.logCommands(), line);
+    }
+
+    void baudChangeReachesTheLine()
+    {
+        TmuxConsole console;
+        startConsole(console);
+        runSteps(console, {{{"1"}, "MATRIX OPERATIONS"}, {{"c"}, "Enter BAUD rate"},
+                           {{"4", "Enter"}, "ENTER/ESC Continue"}, {{"Enter"}, "(4800/COM1:)"},
+                           {{"f"}, "ENTER/ESC Continue"}});
+        QCOMPARE(emu_.logCommands(), (QList<QByteArray>{"CB 00,48", "RU 01"}));
+        QCOMPARE(emu_.unitState(1).speedCode, 48);
+        // The console's own end of the line: only root gets past its
+        // exclusive open to look.
+        const int fd = open(emu_.ptyPath().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            termios t{};
+            QVERIFY(tcgetattr(fd, &t) == 0);
+            close(fd);
+            QCOMPARE(cfgetospeed(&t), speed_t(B4800));
+        }
+    }
+
+    void exitAfterYesRestoresTheTerminal()
+    {
+        TmuxConsole console;
+        startConsole(console);
+        termios t{};
+        QVERIFY(console.terminalSettings(t));
+        QVERIFY(IsRaw(t));
+        runSteps(console, {{{"Escape"}, "Are you sure? <Y/N> "}, {{"n"}, "MAIN OPTIONS"},
+                           {{"Escape"}, "Are you sure? <Y/N> "}});
+        QVERIFY(console.send({"y"}));
+        int status = -1;
+        QVERIFY2(console.waitForExit(status), qPrintable(console.lastError()));
+        QCOMPARE(status, 0);
+        QVERIFY(console.terminalSettings(t));
+        QVERIFY(IsCooked(t));
+        QVERIFY(console.screen().contains("Are you sure? <Y/N> n"));
+        QVERIFY(emu_.logCommands().isEmpty());
+    }
+
+    void signalRestoresTheTerminal_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalRestoresTheTerminal()
+    {
+        QFETCH(int, sig);
+        TmuxConsole console;
+        startConsole(console);
+        runSteps(console, {{{"1"}, "MATRIX OPERATIONS"}, {{"1"}, "Enter KVM Output: "}});
+        termios t{};
+        QVERIFY(console.terminalSettings(t));
+        QVERIFY(IsRaw(t));
+        const int pid = console.pid();
+        QVERIFY(pid > 0);
+        QVERIFY(kill(pid, sig) == 0);
+        int status = -1;
+        QVERIFY2(console.waitForExit(status), qPrintable(console.lastError()));
+        QCOMPARE(status, 128 + sig); // ended by the signal itself
+        QVERIFY(console.terminalSettings(t));
+        QVERIFY(IsCooked(t));
+    }
+
+    void endOfInputEndsCleanly()
+    {
+        QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
+        QVERIFY(emu_.addUnit(12, 4, 4));
+        QProcess lintrop;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("COM1", emu_.ptyPath());
+        lintrop.setProcessEnvironment(env);
+        lintrop.start(LINTROP_BIN, QStringList());
+        QVERIFY(lintrop.waitForStarted());
+        lintrop.write("3312\r\x1b" "1f");
+        lintrop.closeWriteChannel();
+        QVERIFY(lintrop.waitForFinished(10000));
+        QCOMPARE(lintrop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lintrop.exitCode(), 0);
+        const QByteArray out = lintrop.readAllStandardOutput();
+        QVERIFY2(out.endsWith("Are you sure? <Y/N> \n"), out.right(300).constData());
+        QCOMPARE(emu_.logCommands(), QList<QByteArray>{"RU 12"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLintropEndToEnd)
+#include "test_lintrop_e2e.moc"
