@@ -230,16 +230,26 @@ void TestSwitchEmulator::faultModes()
 
 void TestSwitchEmulator::splitReplyArrivesLater()
 {
-    QVERIFY(emu_.setFault(1, EmulatorFault::Split));
-    QVERIFY(peer_.write("EA 01,10.0.0.9\r"));
-    // The monitor's first window: 50 ms pause, then 100 ms of reading.
-    QCOMPARE(peer_.readFor(150), QByteArray("EA 01,10.0.0.9\r"));
-    QCOMPARE(peer_.readFor(100), QByteArray("*\r"));
-
-    QVERIFY(emu_.setFault(1, EmulatorFault::Split, 60));
-    QVERIFY(peer_.write("RU 01\r"));
-    QCOMPARE(peer_.readFor(30), QByteArray("RU 01\r"));
-    QCOMPARE(peer_.readFor(100), QByteArray("*\r04,08\r"));
+    // The echo comes at once, the rest after the delay: 180 ms by default,
+    // past the monitor's first window (50 ms pause, 100 ms of reading).
+    const struct {
+        int delayMs;
+        QByteArray command;
+        QByteArray echo;
+        QByteArray rest;
+    } cases[] = {
+        {0, "EA 01,10.0.0.9\r", "EA 01,10.0.0.9\r", "*\r"},
+        {60, "RU 01\r", "RU 01\r", "*\r04,08\r"},
+    };
+    for (const auto& c : cases) {
+        QVERIFY(emu_.setFault(1, EmulatorFault::Split, c.delayMs));
+        const qint64 sent = platform::MonotonicMs();
+        QVERIFY(peer_.write(c.command));
+        QCOMPARE(peer_.readExpecting(c.echo.size(), 1000, 0), c.echo);
+        QCOMPARE(peer_.readExpecting(c.rest.size()), c.rest);
+        const qint64 gap = platform::MonotonicMs() - sent;
+        QVERIFY2(gap >= (c.delayMs ? c.delayMs : 180), qPrintable(QString::number(gap)));
+    }
 
     // A long reply is one block of the asked size, beginning with the answer.
     QVERIFY(emu_.setFault(1, EmulatorFault::Long));
@@ -310,11 +320,11 @@ void TestSwitchEmulator::peerMayCloseAndReopen()
 }
 
 // Without --control: units from the command line, the pty path on stdout,
-// and a clean end on SIGTERM.
+// received commands traced on stderr, and a clean end on SIGTERM.
 void TestSwitchEmulator::startedByHand()
 {
     QProcess process;
-    process.start(qEnvironmentVariable("EMULATOR_BIN"), {"--units", "1:4x8,3:16x16"});
+    process.start(qEnvironmentVariable("EMULATOR_BIN"), {"--units", "1:4x8,3:16x16", "--trace"});
     QVERIFY(process.waitForStarted());
     QVERIFY(process.waitForReadyRead(5000));
     const QByteArray first = process.readLine().trimmed();
@@ -330,6 +340,11 @@ void TestSwitchEmulator::startedByHand()
     QVERIFY(process.waitForFinished(3000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+    // "<ms> <command>" per received command.
+    QStringList trace = QString::fromLatin1(process.readAllStandardError()).split('\n');
+    trace = trace.filter(QRegularExpression("^\\d+ RU 0\\d$"));
+    QCOMPARE(trace.size(), 3);
+    QVERIFY(trace[1].endsWith(" RU 05"));
 }
 
 void TestSwitchEmulator::controlRejectsBadInput_data()
