@@ -1,16 +1,74 @@
 #include "monitor/smgui.h"
 
-// Placeholder until the window's form lands.
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "model/switchstatetext.h"
+#include "ui_ismgui.h"
+
+namespace {
+
+// The first entry that begins with text, ignoring case; null when none.
+QListWidgetItem* FindEntry(const QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchStartsWith);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
 SmGui::SmGui(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags)
+    : QWidget(parent, flags), form(std::make_unique<Ui::ismgui>())
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
+    form->setupUi(this);
+    // Each list sits at the top of its group box.
+    form->connectionsBoxLayout->setAlignment(Qt::AlignTop);
+    form->switchBoxLayout->setAlignment(Qt::AlignTop);
+    setWindowTitle(QStringLiteral("QNL Switch Monitor v1.0"));
+    // The buttons are wired once the event loop runs.
+    QTimer::singleShot(0, this, &SmGui::Init);
 }
 
-QString SmGui::SwitchEntryText(const QString&) { return {}; }
-void SmGui::Init() {}
-void SmGui::AddSwitchToList(QString) {}
-void SmGui::AddConnectionToList(QString) {}
-void SmGui::RemoveSwitchFromList(QString) {}
-void SmGui::RemoveConnectionFromList(QString) {}
+SmGui::~SmGui() = default;
+
+QString SmGui::SwitchEntryText(const QString& stateText)
+{
+    const SwitchState state = SwitchStateFromText(stateText);
+    // Outputs before inputs.
+    return QStringLiteral("COM%1 - Switch %2 - Size: %3x%4")
+        .arg(state.GetComport())
+        .arg(state.GetSwitchNumber())
+        .arg(state.GetNumberOfOutputs())
+        .arg(state.GetNumberOfInputs());
+}
+
+void SmGui::Init()
+{
+    connect(form->close, &QPushButton::clicked, this, &SmGui::CloseConnection);
+    connect(form->Quit, &QPushButton::clicked, this, &SmGui::QuitApplication);
+}
+
+void SmGui::AddSwitchToList(QString stateText)
+{
+    const QString entry = SwitchEntryText(stateText);
+    if (!FindEntry(form->switchbox, entry))
+        form->switchbox->addItem(entry);
+}
+
+void SmGui::AddConnectionToList(QString address)
+{
+    form->connectionsbox->addItem(address);
+}
+
+void SmGui::RemoveSwitchFromList(QString stateText)
+{
+    delete FindEntry(form->switchbox, SwitchEntryText(stateText));
+}
+
+void SmGui::RemoveConnectionFromList(QString address)
+{
+    delete FindEntry(form->connectionsbox, address);
+}

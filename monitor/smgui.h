@@ -5,12 +5,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class ismgui;
+}
+
 class SmGui : public QWidget {
     Q_OBJECT
 
 public:
     explicit SmGui(QWidget* parent = nullptr, const char* name = nullptr,
                    Qt::WindowFlags flags = {});
+    ~SmGui() override;
 
     // "COM%1 - Switch %2 - Size: %3x%4" for a unit's state text.
     static QString SwitchEntryText(const QString& stateText);
@@ -25,4 +32,8 @@ public slots:
 signals:
     void CloseConnection();
     void QuitApplication();
+
+protected:
+    // The widgets of the form (lists and buttons by their object names).
+    std::unique_ptr<Ui::ismgui> form;
 };
