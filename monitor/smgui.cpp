@@ -9,11 +9,17 @@
 
 namespace {
 
-// The first entry that begins with text, ignoring case; null when none.
+// The first entry that equals text, else the first that begins with it,
+// ignoring case; null when none. An entry equal to the text wins, so that
+// "127.0.0.1" never takes the entry of "127.0.0.12".
 QListWidgetItem* FindEntry(const QListWidget* list, const QString& text)
 {
-    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchStartsWith);
-    return found.isEmpty() ? nullptr : found.first();
+    for (const Qt::MatchFlag mode : {Qt::MatchFixedString, Qt::MatchStartsWith}) {
+        const QList<QListWidgetItem*> found = list->findItems(text, mode);
+        if (!found.isEmpty())
+            return found.first();
+    }
+    return nullptr;
 }
 
 } // namespace

@@ -150,17 +150,19 @@ void TestMonitorWindow::switchListKeepsOneEntryPerUnit()
 void TestMonitorWindow::connectionListAllowsDuplicates()
 {
     WindowMonitor monitor;
+    monitor.AddConnectionToList(QStringLiteral("127.0.0.12"));
     monitor.AddConnectionToList(QStringLiteral("127.0.0.1"));
     monitor.AddConnectionToList(QStringLiteral("10.0.0.2"));
     monitor.AddConnectionToList(QStringLiteral("127.0.0.1"));
     QStringList entries;
     QVERIFY(monitor.ConnectionEntries(entries));
-    QCOMPARE(entries, (QStringList{"127.0.0.1", "10.0.0.2", "127.0.0.1"}));
+    QCOMPARE(entries, (QStringList{"127.0.0.12", "127.0.0.1", "10.0.0.2", "127.0.0.1"}));
 
+    // The first equal entry goes, not one that merely begins with the address.
     monitor.RemoveConnectionFromList(QStringLiteral("127.0.0.1"));
     monitor.RemoveConnectionFromList(QStringLiteral("192.168.7.7"));
     QVERIFY(monitor.ConnectionEntries(entries));
-    QCOMPARE(entries, (QStringList{"10.0.0.2", "127.0.0.1"}));
+    QCOMPARE(entries, (QStringList{"127.0.0.12", "10.0.0.2", "127.0.0.1"}));
 }
 
 void TestMonitorWindow::buttonsWorkOnceTheLoopRuns()
