@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QSettings>
+#include <QTextBrowser>
 
 #include <functional>
 

@@ -1,0 +1,235 @@
+// Start-up of the monitor on TCP port 9901: the first start with fresh
+// options, a second monitor that cannot listen, launching the control
+// program from the switch list, and the role choice of pellor2's entry.
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <climits>
+
+#include "emulator_control.h"
+#include "model/switchstate.h"
+#include "model/switchstatetext.h"
+#include "windowmonitor.h"
+
+namespace {
+
+// A line whose unit 1 never answers: the monitor's probe of the port is its
+// only command there, so a scan of it is quick and leaves one "RU 01".
+bool StartSilentLine(SwitchEmulator& emulator)
+{
+    if (!emulator.start() || !emulator.addUnit(1, 1, 1)
+        || !emulator.setFault(1, EmulatorFault::Silent))
+        return false;
+    qputenv("COM1", emulator.ptyPath().toLocal8Bit());
+    return true;
+}
+
+int StoredRunTimes()
+{
+    return OptionsStore().value(QStringLiteral("/defaults/sm/startup/usagenum")).toInt();
+}
+
+// Double-clicks the first entry of the Switches list as a user would.
+void DoubleClickFirstSwitch(WindowMonitor& monitor)
+{
+    QListWidget* list = monitor.SwitchList();
+    const QPoint centre = list->visualItemRect(list->item(0)).center();
+    // The view takes a double click only on the item the press was on.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+}
+
+} // namespace
+
+class TestMonitorStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void firstStartCountsListensScansAndArmsTimers();
+    void storedPeriodsFollowTheTimerRules_data();
+    void storedPeriodsFollowTheTimerRules();
+    void monitorThatCannotListenStaysIdleUntilDiscover();
+    void doubleClickLaunchesUnlessLocalClient();
+    void firstArgumentChoosesRole_data();
+    void firstArgumentChoosesRole();
+};
+
+void TestMonitorStartup::initTestCase()
+{
+    IsolateEnvironment();
+}
+
+void TestMonitorStartup::init()
+{
+    ClearOptions();
+    qputenv("COM1", "/nonexistent/com1");
+}
+
+void TestMonitorStartup::firstStartCountsListensScansAndArmsTimers()
+{
+    SwitchEmulator emulator;
+    QVERIFY2(StartSilentLine(emulator), qPrintable(emulator.lastError()));
+    WindowMonitor monitor;
+    monitor.Go();
+
+    QCOMPARE(StoredRunTimes(), 1);
+    QVERIFY(monitor.HasServer());
+    QCOMPARE(monitor.MaxComport(), 4);
+    // The first full scan ran inside Go and armed both timers at its end.
+    QCOMPARE(emulator.logCommands(), QList<QByteArray>{"RU 01"});
+    QVERIFY(monitor.FullTimer()->isActive());
+    QCOMPARE(monitor.FullTimer()->interval(), 15 * 60000);
+    QVERIFY(monitor.KnownTimer()->isActive());
+    QCOMPARE(monitor.KnownTimer()->interval(), 30 * 1000);
+    QVERIFY(monitor.Button("discover")->isEnabled());
+
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+}
+
+void TestMonitorStartup::storedPeriodsFollowTheTimerRules_data()
+{
+    QTest::addColumn<int>("fullScan");
+    QTest::addColumn<int>("knownScan");
+    QTest::addColumn<int>("fullIntervalMs");   // -1: stopped
+    QTest::addColumn<int>("knownIntervalMs");  // -1: stopped
+    QTest::newRow("zero is off") << 0 << 0 << -1 << -1;
+    QTest::newRow("negative is off") << -5 << INT_MIN << -1 << -1;
+    QTest::newRow("huge does not overflow") << INT_MAX << 3000000 << INT_MAX << INT_MAX;
+    QTest::newRow("dialog's upper ends") << 99 << 6000 << 99 * 60000 << 6000 * 1000;
+}
+
+void TestMonitorStartup::storedPeriodsFollowTheTimerRules()
+{
+    QFETCH(int, fullScan);
+    QFETCH(int, knownScan);
+    QFETCH(int, fullIntervalMs);
+    QFETCH(int, knownIntervalMs);
+    {
+        QSettings store = OptionsStore();
+        store.setValue(QStringLiteral("/defaults/sm/options/fullscan"), fullScan);
+        store.setValue(QStringLiteral("/defaults/sm/options/knownscan"), knownScan);
+    }
+    WindowMonitor monitor;
+    monitor.Go();
+    QVERIFY(monitor.HasServer());
+    QCOMPARE(monitor.FullTimer()->isActive(), fullIntervalMs >= 0);
+    QCOMPARE(monitor.KnownTimer()->isActive(), knownIntervalMs >= 0);
+    if (fullIntervalMs >= 0)
+        QCOMPARE(monitor.FullTimer()->interval(), fullIntervalMs);
+    if (knownIntervalMs >= 0)
+        QCOMPARE(monitor.KnownTimer()->interval(), knownIntervalMs);
+}
+
+void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::AnyIPv4, 9901));
+    SwitchEmulator emulator;
+    QVERIFY2(StartSilentLine(emulator), qPrintable(emulator.lastError()));
+
+    WindowMonitor monitor;
+    monitor.Go();
+    QTest::qWait(100);
+    QCOMPARE(StoredRunTimes(), 1);
+    QVERIFY(!monitor.HasServer());
+    QVERIFY(monitor.isVisible());
+    QVERIFY(emulator.logCommands().isEmpty());
+    QVERIFY(!monitor.FullTimer()->isActive());
+    QVERIFY(!monitor.KnownTimer()->isActive());
+
+    monitor.Button("discover")->click();
+    QCOMPARE(emulator.logCommands(), QList<QByteArray>{"RU 01"});
+    QVERIFY(monitor.FullTimer()->isActive());
+    QVERIFY(monitor.KnownTimer()->isActive());
+    QVERIFY(!monitor.HasServer());  // never retried
+}
+
+void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()
+{
+    WindowMonitor monitor;
+    QVERIFY(monitor.StartServer());
+    SwitchState unit(1, 2);
+    unit.SetSize(4, 4);
+    monitor.AddSwitchToList(SwitchStateToText(unit));
+    QCoreApplication::processEvents();
+
+    // Without clients, and with remote clients only: every time.
+    DoubleClickFirstSwitch(monitor);
+    QCOMPARE(monitor.launches, 1);
+    RawClient remote("127.0.0.2");
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    DoubleClickFirstSwitch(monitor);
+    DoubleClickFirstSwitch(monitor);
+    QCOMPARE(monitor.launches, 3);
+    monitor.openMatrixViewer(nullptr);
+    QCOMPARE(monitor.launches, 3);
+
+    // A control program on this machine is connected: nothing.
+    RawClient local;
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
+    DoubleClickFirstSwitch(monitor);
+    QCOMPARE(monitor.launches, 3);
+
+    local.Close();
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    DoubleClickFirstSwitch(monitor);
+    QCOMPARE(monitor.launches, 4);
+}
+
+void TestMonitorStartup::firstArgumentChoosesRole_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("monitor");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("capitals") << QStringList{"-SM"} << false;
+    QTest::newRow("no dash") << QStringList{"sm"} << false;
+    QTest::newRow("second argument") << QStringList{"-x", "-sm"} << false;
+    QTest::newRow("toolkit option first") << QStringList{"-platform", "offscreen", "-sm"}
+                                          << false;
+    QTest::newRow("-sm") << QStringList{"-sm"} << true;
+    QTest::newRow("-sm and more") << QStringList{"-sm", "extra"} << true;
+}
+
+void TestMonitorStartup::firstArgumentChoosesRole()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, monitor);
+    QProcess program;
+    program.start(QStringLiteral(PELLOR2_BIN), arguments);
+    QVERIFY(program.waitForStarted());
+
+    if (!monitor) {
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(err.contains("control program is not part of this build"), err.constData());
+        return;
+    }
+    // The monitor serves its port until it is stopped.
+    QTcpSocket client;
+    const bool served = WaitUntil(
+        [&] {
+            if (client.state() == QAbstractSocket::ConnectedState)
+                return true;
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
+            return false;
+        },
+        10000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+    QVERIFY(served);
+}
+
+QTEST_MAIN(TestMonitorStartup)
+#include "test_monitor_startup.moc"
