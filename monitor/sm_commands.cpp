@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <functional>
+#include <utility>
 
 #include "model/switchstate.h"
 #include "monitor/switchprotocol.h"

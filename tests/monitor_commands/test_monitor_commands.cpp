@@ -199,6 +199,24 @@ private slots:
         QCOMPARE(emu->unitState(2).kvm.value(0), 2);
     }
 
+    void restoreReadsTheUnitAgain()
+    {
+        bool echo = false;
+        QVERIFY(emu->setConnection(1, false, 2, 3));
+        QVERIFY(monitor->SendCC(1, 1, 4, echo));
+        QVERIFY(emu->setConnection(1, false, 2, 1));
+        QVERIFY(emu->clearLog());
+
+        QVERIFY(monitor->SendRC(1, 1, 4, echo));
+        QVERIFY(echo);
+        QCOMPARE(emu->unitState(1).kvm.value(1), 3);
+        // The restored connections are in the record when the operation returns.
+        QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), 3);
+        const QList<QByteArray> log = emu->logCommands();
+        QCOMPARE(log.value(0), QByteArray("RC 01,04"));
+        QVERIFY(log.size() > 1);
+    }
+
     // ---- reading commands ---------------------------------------------------------
 
     void reads_data()
