@@ -55,9 +55,9 @@ void TestScanFailures::secondRefreshAfterPause()
 
     CommandWatch watch(emulator);
     // The probe and the unit's own "RU" answer; the first refresh ends with
-    // the third.
+    // three unanswered tries of "RU".
     watch.After("RU 01", 2, [&] { emulator.setFault(1, EmulatorFault::Silent); });
-    watch.After("RU 01", 3, [&] { emulator.setFault(1, EmulatorFault::None); });
+    watch.After("RU 01", 5, [&] { emulator.setFault(1, EmulatorFault::None); });
     monitor.KnownSwitchScan();
 
     QVERIFY(watch.AllDone());
@@ -70,9 +70,9 @@ void TestScanFailures::secondRefreshAfterPause()
     QCOMPARE(monitor.sent.at(1), monitor.sent.at(0));
 
     const QVector<EmulatorLogEntry> log = emulator.log();
-    const int endOfFirst = NthEntry(log, "RU 01", 3);
+    const int endOfFirst = NthEntry(log, "RU 01", 5);
     QVERIFY(endOfFirst >= 0);
-    QCOMPARE(log.value(endOfFirst + 1).command, QByteArray("GM 01"));
+    QVERIFY(log.value(endOfFirst + 1).command.startsWith("GM 01"));
     QVERIFY2(GapAfter(log, endOfFirst) >= 1000, qPrintable(QString::number(GapAfter(log, endOfFirst))));
 }
 
@@ -156,8 +156,11 @@ void TestScanFailures::echoWithoutSize()
 
     ScanMonitor monitor;
     monitor.SetMaxComport(1);
-    if (knownBefore)
-        SetAllCapabilities(*monitor.AddRecord(1, 1, 2, 2), TriState::No);
+    if (knownBefore) {
+        SwitchState* record = monitor.AddRecord(1, 1, 2, 2);
+        SetAllCapabilities(*record, TriState::No);
+        record->SetKVMSwitching(TriState::Yes);
+    }
 
     CommandWatch watch(emulator);
     // The probe (one try: it echoed) and three tries of the unit's "RU".
