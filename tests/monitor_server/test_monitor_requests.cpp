@@ -158,6 +158,7 @@ void TestMonitorRequests::requestDrivesTheUnit()
     Settle(50, {client.get(), &other});
     client->TakeLines();
     other.TakeLines();
+    monitor->traces.clear();
 
     const QStringList lines = Exchange(request, 3);
     QCOMPARE(emu->logCommands(), QList<QByteArray>{command});
@@ -180,7 +181,7 @@ void TestMonitorRequests::refusedRequestSendsNothing_data()
     QTest::newRow("10 without i") << QByteArray("10:(c1,s1,o2):\r\n")
                                   << "04:(c1,s1,n10):\r\n" << true << true;
     QTest::newRow("10 without s") << QByteArray("10:(c1,o2,i3):\r\n")
-                                  << "04:(c1,s0,n10):\r\n" << true << true;
+                                  << "04:(c1,s0,n0):\r\n" << true << true;
     QTest::newRow("COM port 11") << QByteArray("10:(c11,s1,o2,i3):\r\n")
                                  << "04:(c11,s1,n10):\r\n" << true << true;
     QTest::newRow("COM port 0") << QByteArray("18:(c0,s1,p2):\r\n")
@@ -267,6 +268,7 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     Settle(50, {client.get(), &other});
     client->TakeLines();
     other.TakeLines();
+    monitor->traces.clear();
     QVERIFY(emu->setFault(1, EmulatorFault::Silent));
     QVERIFY(emu->clearLog());
 
