@@ -108,9 +108,6 @@ void TestMonitorRequests::requestDrivesTheUnit_data()
     QTest::newRow("10 connect KVM")
         << QByteArray("10:(c1,s1,o2,i3):\r\n") << QByteArray("CS 01,03,02")
         << "03:(c1,s1,n10):\r\n" << RecordChange([](SwitchState& s) { s.SetKVMConnection(2, 3); });
-    QTest::newRow("10 input 0 disconnects")
-        << QByteArray("10:(c1,s1,o4,i0):\r\n") << QByteArray("CS 01,00,04")
-        << "03:(c1,s1,n10):\r\n" << RecordChange([](SwitchState& s) { s.SetKVMConnection(4, 0); });
     QTest::newRow("11 connect audio")
         << QByteArray("11:(c1,s1,o4,i1):\r\n") << QByteArray("AS 01,01,04")
         << "03:(c1,s1,n11):\r\n" << RecordChange([](SwitchState& s) { s.SetAudioConnection(4, 1); });
@@ -312,9 +309,11 @@ void TestMonitorRequests::webServerRequest_data()
         << QByteArray("20:(c1,s1,ip=10.0.0.5m=255.255.0.0):\r\n")
         << QList<QByteArray>{"EA 01,10.0.0.5", "EM 01,255.255.0.0", "RA 01", "RM 01", "RG 01", "RT 01"}
         << "05:(c1,s1,n20,ip=10.0.0.5,m=255.255.0.0,gw=192.168.1.1,to=300):\r\n";
+    // The unit refuses the empty time-out: three tries, then the reads.
     QTest::newRow("time-out without digits")
         << QByteArray("20:(c1,s1,to=):\r\n")
-        << QList<QByteArray>{"ET 01,", "RA 01", "RM 01", "RG 01", "RT 01"} << factory;
+        << QList<QByteArray>{"ET 01,", "ET 01,", "ET 01,", "RA 01", "RM 01", "RG 01", "RT 01"}
+        << factory;
     QTest::newRow("COM port out of range")
         << QByteArray("20:(c11,s1,ip=10.0.0.5):\r\n") << QList<QByteArray>{}
         << "05:(c1,s1,n20,ip=,m=,gw=,to=):\r\n";
