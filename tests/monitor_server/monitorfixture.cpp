@@ -27,6 +27,17 @@ TestMonitor::~TestMonitor()
     }
 }
 
+bool TestMonitor::Listen()
+{
+    QDeadlineTimer deadline(60000);
+    while (!StartServer()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(200);
+    }
+    return true;
+}
+
 SwitchState* TestMonitor::AddUnit(int comPort, int unit, int inputs, int outputs)
 {
     auto* record = new SwitchState(comPort, unit);

@@ -23,6 +23,10 @@ public:
 
     void DebugTrace(const QString& text) override { traces.append(text); }
 
+    // StartServer, retried for a while: outside ctest's lock another program
+    // on this machine may hold the port for a moment.
+    bool Listen();
+
     // Puts a record for (comPort, unit) into the table, sized inputs x outputs.
     SwitchState* AddUnit(int comPort, int unit, int inputs = 4, int outputs = 4);
     void SetMaxComport(int n) { maxComport = n; }

@@ -67,7 +67,7 @@ void TestMonitorRequests::init()
     monitor->SetMaxComport(1);
     monitor->AddUnit(1, 1);
     monitor->AddUnit(1, 2);
-    QVERIFY(monitor->StartServer());
+    QVERIFY(monitor->Listen());
     client = std::make_unique<RawClient>();
     // On connecting, the client hears of both known units.
     QVERIFY(WaitUntil([&] { return client->received.count('\n') == 2; }, 2000, {client.get()}));

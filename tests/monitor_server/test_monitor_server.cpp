@@ -41,7 +41,7 @@ private slots:
 void TestMonitorServer::listensOnEveryIPv4Address()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     auto* server = monitor.findChild<SmServer*>(QStringLiteral("smserver"));
     QVERIFY(server);
     QCOMPARE(server->serverAddress(), QHostAddress(QHostAddress::AnyIPv4));
@@ -59,7 +59,7 @@ void TestMonitorServer::listensOnEveryIPv4Address()
 void TestMonitorServer::secondMonitorCannotListen()
 {
     TestMonitor first;
-    QVERIFY(first.StartServer());
+    QVERIFY(first.Listen());
     TestMonitor second;
     QVERIFY(!second.StartServer());
     QVERIFY(!second.HasServer());
@@ -77,7 +77,7 @@ void TestMonitorServer::newClientMakesEveryClientHearKnownUnits()
     const SwitchState* a = monitor.AddUnit(1, 2);
     const SwitchState* b = monitor.AddUnit(3, 5, 8, 2);
     monitor.AddUnit(6, 1);  // above the highest configured port: not sent
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     const QStringList expected{Msg01(a), Msg01(b)};
 
     RawClient first;
@@ -119,7 +119,7 @@ void TestMonitorServer::linesAreHandedOverWhole()
     QFETCH(QList<QStringList>, handed);
 
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient client;
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     QSignalSpy spy(monitor.Clients().first(), &SmClientConnection::gotmessage);
@@ -140,7 +140,7 @@ void TestMonitorServer::linesAreHandedOverWhole()
 void TestMonitorServer::messagesReachTheSocketWhenWritten()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient client;
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
 
@@ -160,7 +160,7 @@ void TestMonitorServer::messagesReachTheSocketWhenWritten()
 void TestMonitorServer::peerThatClosesLeaves()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient leaving;
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     QPointer<SmClientConnection> gone = monitor.Clients().first();
@@ -188,7 +188,7 @@ void TestMonitorServer::peerThatClosesLeaves()
 void TestMonitorServer::closeConnectionPicksEarlierOfEqualAddresses()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient other("127.0.0.12");
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     RawClient earlier;
@@ -223,7 +223,7 @@ void TestMonitorServer::closeConnectionPicksEarlierOfEqualAddresses()
 void TestMonitorServer::closeConnectionWithoutSelectionDoesNothing()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient client;
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     if (!monitor.SelectConnection(-1))
@@ -237,7 +237,7 @@ void TestMonitorServer::closeConnectionWithoutSelectionDoesNothing()
 void TestMonitorServer::inputWithoutLineEndIsBounded()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient flooding;
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     RawClient quiet("127.0.0.12");
@@ -261,7 +261,7 @@ void TestMonitorServer::inputWithoutLineEndIsBounded()
 void TestMonitorServer::unsentOutputIsBounded()
 {
     TestMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     RawClient silent("127.0.0.1", 4096);  // never reads
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     RawClient reading("127.0.0.12");
