@@ -1,8 +1,66 @@
 #!/bin/bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds, and starts the switch monitor (pellor2 -sm).
+#
+# With COM1 or COM2 set in the environment the monitor uses those serial
+# devices as they are. Without them (a machine without switch hardware) it
+# starts two emulated switch lines on pseudo-terminals, three units in all,
+# points COM1 and COM2 at them and every other COM port at a path that does
+# not exist, and stops the emulators when the monitor ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/plain -j"$(nproc)"
-echo "The monitor (pellor2 -sm) is not built yet; the build is ready in build/plain."
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: the monitor runs without a window (QT_QPA_PLATFORM=offscreen)."
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+emulator_pids=()
+stop_emulators() {
+  for pid in "${emulator_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap stop_emulators EXIT
+
+# Starts one emulated line with the given units; its pty path goes to line_pty.
+start_line() {
+  local out
+  out=$(mktemp)
+  build/plain/tests/emulator/switch_emulator --units "$1" >"$out" 2>&1 &
+  emulator_pids+=($!)
+  for _ in $(seq 50); do
+    if grep -q '^pty ' "$out"; then
+      line_pty=$(sed -n 's/^pty //p' "$out" | head -n1)
+      rm -f "$out"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "The switch emulator did not start:" >&2
+  cat "$out" >&2
+  rm -f "$out"
+  return 1
+}
+
+if [ -z "${COM1:-}" ] && [ -z "${COM2:-}" ]; then
+  start_line "1:4x8,3:16x16"
+  export COM1=$line_pty
+  start_line "2:8x4"
+  export COM2=$line_pty
+  for n in 3 4 5 6 7 8 9 10; do
+    export "COM$n=/nonexistent/com$n"
+  done
+  echo "Emulated switch lines: COM1=$COM1 (units 1: 4x8, 3: 16x16), COM2=$COM2 (unit 2: 8x4)."
+fi
+
+echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc 127.0.0.1 9901)."
+# Not exec: the emulators are stopped when the monitor has ended.
+set +e
+build/plain/control/pellor2 -sm
+status=$?
+set -e
+exit "$status"

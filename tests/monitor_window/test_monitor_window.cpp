@@ -403,9 +403,19 @@ void TestMonitorWindow::closingDuringScanEndsIt()
     // pass's last loop.
     monitor.AddUnit(7, 3);
     monitor.SetMaxComport(4);
-    if (closeDuringScan)
-        QTimer::singleShot(0, &monitor, [&monitor] { monitor.Button("Quit")->click(); });
+    bool discoverEnabledDuringScan = true;
+    Qt::CursorShape cursorDuringScan = Qt::ArrowCursor;
+    QTimer::singleShot(0, &monitor, [&] {
+        discoverEnabledDuringScan = monitor.Button("discover")->isEnabled();
+        cursorDuringScan = monitor.cursor().shape();
+        if (closeDuringScan)
+            monitor.Button("Quit")->click();
+    });
     monitor.FullScan();
+
+    QVERIFY(!discoverEnabledDuringScan);
+    QCOMPARE(cursorDuringScan, Qt::WaitCursor);
+    QCOMPARE(monitor.cursor().shape(), Qt::ArrowCursor);
 
     QCOMPARE(monitor.IsQuitting(), closeDuringScan);
     QCOMPARE(monitor.isVisible(), !closeDuringScan);
