@@ -95,17 +95,25 @@ private slots:
         for (int n = 1; n <= SwitchMonitor::kComPorts; ++n)
             qputenv(qPrintable(QString("COM%1").arg(n)), QString("/nonexistent/com%1").arg(n).toLatin1());
         previousHandler = qInstallMessageHandler(CaptureDebug);
-    }
-
-    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
-
-    // A fresh emulator with unit 1 (4 inputs, 8 outputs) on COM1, and a fresh
-    // monitor that knows that unit.
-    void init()
-    {
         emu = new SwitchEmulator;
         QVERIFY(emu->start());
+    }
+
+    void cleanupTestCase()
+    {
+        delete emu;
+        emu = nullptr;
+        qInstallMessageHandler(previousHandler);
+    }
+
+    // Unit 1 (4 inputs, 8 outputs) in its power-on state on COM1, and a fresh
+    // monitor that knows that unit and has not tried any port yet.
+    void init()
+    {
+        emu->removeUnit(1);
+        emu->removeUnit(2);
         QVERIFY(emu->addUnit(1, kUnitInputs, kUnitOutputs));
+        QVERIFY(emu->clearLog());
         qputenv("COM1", emu->ptyPath().toLocal8Bit());
         monitor = new CommandMonitor;
         monitor->AddRecord(1, 1, kUnitInputs, kUnitOutputs);
@@ -114,10 +122,10 @@ private slots:
 
     void cleanup()
     {
+        // Ends a flood before the port closes, so the next test starts quiet.
+        emu->setFault(1, EmulatorFault::None);
         delete monitor;
         monitor = nullptr;
-        delete emu;
-        emu = nullptr;
         qputenv("COM1", "/nonexistent/com1");
     }
 
@@ -201,6 +209,12 @@ private slots:
 
     void restoreReadsTheUnitAgain()
     {
+        // Only the KVM side is read back: keeps the refresh short.
+        SwitchState* record = monitor->Record(1, 1);
+        for (auto set : {&SwitchState::SetAudioSwitching, &SwitchState::SetInputMuting,
+                         &SwitchState::SetInputVolumeControl, &SwitchState::SetOutputMuting,
+                         &SwitchState::SetOutputVolumeControl})
+            (record->*set)(TriState::No);
         bool echo = false;
         QVERIFY(emu->setConnection(1, false, 2, 3));
         QVERIFY(monitor->SendCC(1, 1, 4, echo));
@@ -211,7 +225,7 @@ private slots:
         QVERIFY(echo);
         QCOMPARE(emu->unitState(1).kvm.value(1), 3);
         // The restored connections are in the record when the operation returns.
-        QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), 3);
+        QCOMPARE(int(record->GetKVMConnection(2)), 3);
         const QList<QByteArray> log = emu->logCommands();
         QCOMPARE(log.value(0), QByteArray("RC 01,04"));
         QVERIFY(log.size() > 1);
