@@ -27,6 +27,18 @@ bool StartSilentLine(SwitchEmulator& emulator)
     return true;
 }
 
+// Waits until port 9901 is free: outside ctest's lock another program on
+// this machine may hold it for a moment, and Go tries to listen only once.
+bool WaitForFreePort()
+{
+    return WaitUntil(
+        [] {
+            QTcpServer probe;
+            return probe.listen(QHostAddress::AnyIPv4, 9901);
+        },
+        10000);
+}
+
 int StoredRunTimes()
 {
     return OptionsStore().value(QStringLiteral("/defaults/sm/startup/usagenum")).toInt();
@@ -75,6 +87,7 @@ void TestMonitorStartup::firstStartCountsListensScansAndArmsTimers()
 {
     SwitchEmulator emulator;
     QVERIFY2(StartSilentLine(emulator), qPrintable(emulator.lastError()));
+    QVERIFY(WaitForFreePort());
     WindowMonitor monitor;
     monitor.Go();
 
@@ -117,6 +130,7 @@ void TestMonitorStartup::storedPeriodsFollowTheTimerRules()
         store.setValue(QStringLiteral("/defaults/sm/options/fullscan"), fullScan);
         store.setValue(QStringLiteral("/defaults/sm/options/knownscan"), knownScan);
     }
+    QVERIFY(WaitForFreePort());
     WindowMonitor monitor;
     monitor.Go();
     QVERIFY(monitor.HasServer());
@@ -130,6 +144,7 @@ void TestMonitorStartup::storedPeriodsFollowTheTimerRules()
 
 void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
 {
+    QVERIFY(WaitForFreePort());
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::AnyIPv4, 9901));
     SwitchEmulator emulator;
@@ -155,7 +170,7 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
 void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()
 {
     WindowMonitor monitor;
-    QVERIFY(monitor.StartServer());
+    QVERIFY(monitor.Listen());
     SwitchState unit(1, 2);
     unit.SetSize(4, 4);
     monitor.AddSwitchToList(SwitchStateToText(unit));
@@ -202,6 +217,7 @@ void TestMonitorStartup::firstArgumentChoosesRole()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, monitor);
+    QVERIFY(WaitForFreePort());
     QProcess program;
     program.start(QStringLiteral(PELLOR2_BIN), arguments);
     QVERIFY(program.waitForStarted());
