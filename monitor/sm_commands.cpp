@@ -36,6 +36,13 @@ bool IsPortNumber(int n)
     return n >= 1 && n <= SwitchState::MaxPorts;
 }
 
+// The input of a connection: a port, or 0 for none (a value in the record,
+// not an index into it).
+bool IsConnectionInput(int n)
+{
+    return n == 0 || IsPortNumber(n);
+}
+
 bool IsTwoDigitField(int value)
 {
     return value >= 0 && value <= 99;
@@ -139,7 +146,7 @@ void ConnectAllOutputs(SwitchState& record, int input,
 bool SwitchMonitor::SendCS(int comPort, int unit, int output, int input, bool& echo)
 {
     const QString command = BuildCS(unit, output, input);
-    CommandRules rules(AckTest(command), IsPortNumber(output) && IsPortNumber(input));
+    CommandRules rules(AckTest(command), IsPortNumber(output) && IsConnectionInput(input));
     rules.store = [=](SwitchState& record) { record.SetKVMConnection(output, quint8(input)); };
     return RunCommand(comPort, unit, command, rules, echo);
 }
@@ -147,7 +154,7 @@ bool SwitchMonitor::SendCS(int comPort, int unit, int output, int input, bool& e
 bool SwitchMonitor::SendAS(int comPort, int unit, int output, int input, bool& echo)
 {
     const QString command = BuildAS(unit, output, input);
-    CommandRules rules(AckTest(command), IsPortNumber(output) && IsPortNumber(input));
+    CommandRules rules(AckTest(command), IsPortNumber(output) && IsConnectionInput(input));
     rules.store = [=](SwitchState& record) { record.SetAudioConnection(output, quint8(input)); };
     return RunCommand(comPort, unit, command, rules, echo);
 }

@@ -380,6 +380,15 @@ private slots:
         QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), 0);
     }
 
+    // Input 0 takes an output off every input: it goes out as a field, unlike
+    // an input beyond the unit's 32 ports.
+    void connectionToInputZeroIsSent()
+    {
+        bool echo = false;
+        monitor->SendCS(1, 1, 2, 0, echo);
+        QCOMPARE(emu->logCommands().value(0), QByteArray("CS 01,00,02"));
+    }
+
     void unusablePortIsNeverTriedAgain()
     {
         delete monitor;
