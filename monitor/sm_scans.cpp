@@ -164,8 +164,8 @@ void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, 
 
 void SwitchMonitor::FullScan()
 {
-    // The button exists once the window's form provides it; until then the
-    // scan runs without it.
+    // The form's "&Discover" button, found by its object name; a window
+    // without it scans all the same.
     if (QPushButton* discover = DiscoverButton(this))
         discover->setEnabled(false);
     setCursor(Qt::WaitCursor);

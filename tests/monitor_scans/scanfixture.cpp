@@ -1,6 +1,7 @@
 #include "scanfixture.h"
 
 #include <QByteArray>
+#include <QListWidget>
 
 #include <chrono>
 
@@ -57,12 +58,14 @@ void ScanMonitor::DebugTrace(const QString& text)
         onTrace(text);
 }
 
-int ScanMonitor::SentStartingWith(const QString& prefix) const
+QStringList ScanMonitor::SwitchEntries() const
 {
-    int n = 0;
-    for (const QString& line : sent)
-        n += line.startsWith(prefix) ? 1 : 0;
-    return n;
+    QStringList entries;
+    if (const auto* box = findChild<QListWidget*>(QStringLiteral("switchbox"))) {
+        for (int i = 0; i < box->count(); ++i)
+            entries << box->item(i)->text();
+    }
+    return entries;
 }
 
 CommandWatch::CommandWatch(SwitchEmulator& emulator) : emulator(emulator)

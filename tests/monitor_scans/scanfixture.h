@@ -59,8 +59,8 @@ public:
     // Called after every trace has been recorded.
     std::function<void(const QString&)> onTrace;
 
-    // How many broadcast lines start with the prefix.
-    int SentStartingWith(const QString& prefix) const;
+    // The entries of the window's Switches list, top to bottom.
+    QStringList SwitchEntries() const;
 };
 
 // Runs actions in the monitor's event pumps: each one once the emulator's

@@ -64,6 +64,8 @@ void TestScanDiscovery::fullScanFindsOneUnit()
     QVERIFY(monitor.sent.at(0).startsWith(QStringLiteral("01:(c2;s3;i4;o8;")));
     QCOMPARE(monitor.sent.at(1), monitor.sent.at(0));
     QCOMPARE(monitor.traces, monitor.sent);
+    // Outputs first, then inputs.
+    QCOMPARE(monitor.SwitchEntries(), QStringList{QStringLiteral("COM2 - Switch 3 - Size: 8x4")});
 }
 
 QTEST_MAIN(TestScanDiscovery)

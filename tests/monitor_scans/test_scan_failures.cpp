@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "model/switchstate.h"
+#include "model/switchstatetext.h"
 #include "scanfixture.h"
 
 namespace {
@@ -104,8 +105,13 @@ void TestScanFailures::twoFailedRefreshes()
 
     ScanMonitor monitor;
     monitor.SetMaxComport(1);
-    if (knownBefore)
-        SetAllCapabilities(*monitor.AddRecord(1, 1, 2, 2), TriState::No);
+    if (knownBefore) {
+        SwitchState* record = monitor.AddRecord(1, 1, 2, 2);
+        SetAllCapabilities(*record, TriState::No);
+        record->SetKVMSwitching(TriState::Yes);
+        monitor.AddSwitchToList(SwitchStateToText(*record));
+        QCOMPARE(monitor.SwitchEntries().size(), 1);
+    }
 
     CommandWatch watch(emulator);
     watch.After("RU 01", 2, [&] { emulator.setFault(1, EmulatorFault::Silent); });
@@ -118,6 +124,7 @@ void TestScanFailures::twoFailedRefreshes()
     QVERIFY(!monitor.Record(1, 1));
     QCOMPARE(monitor.sent, sent);
     QCOMPARE(monitor.traces, traces);
+    QCOMPARE(monitor.SwitchEntries(), QStringList{});
 }
 
 void TestScanFailures::echoWithoutSize_data()

@@ -148,6 +148,7 @@ void TestScanPasses::unitAboveHighestPortStaysAnnounced()
     QVERIFY(monitor.sent.at(0).startsWith(QStringLiteral("01:(c7;s2;i4;o4;")));
     QCOMPARE(monitor.traces, monitor.sent);
     QCOMPARE(monitor.Record(7, 2), record);
+    QCOMPARE(monitor.SwitchEntries(), QStringList{QStringLiteral("COM7 - Switch 2 - Size: 4x4")});
 }
 
 void TestScanPasses::discoverDisabledDuringFullScan()
