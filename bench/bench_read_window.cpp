@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "monitor/win32comport.h"
+#include "bench/process_stats.h"
 #include "platform/clock.h"
 #include "tests/common/pty_line.h"
 
@@ -17,14 +18,6 @@ constexpr int kPort = 1;
 constexpr int kWindows = 20;
 constexpr double kWindowSeconds = 0.1;
 constexpr double kLimitPercent = 2.0;
-
-// CPU of the reading thread only: the thread playing the unit does not count.
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
 
 // Runs kWindows read windows; before each, replyAfterMs >= 0 makes a unit
 // answer that long into the window. Returns the CPU share in percent.
@@ -42,11 +35,11 @@ double Measure(Win32_Comport_v1_0_0& port, PtyLine& line, int replyAfterMs)
             });
         }
         int received = 0;
-        const double cpu0 = ThreadCpuMs();
+        const double cpu0 = bench::ThreadCpuMs();
         const std::int64_t t0 = platform::MonotonicMs();
         port.Read(buffer, sizeof buffer, received);
         wall += platform::MonotonicMs() - t0;
-        cpu += ThreadCpuMs() - cpu0;
+        cpu += bench::ThreadCpuMs() - cpu0;
         if (unit.joinable())
             unit.join();
     }

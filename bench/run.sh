@@ -1,0 +1,25 @@
+#!/bin/bash
+# Builds the plain configuration and runs the benchmarks: the read-window CPU
+# share, then the monitor's table (round trip, scan CPU and length, fan-out,
+# memory). Takes about 6 minutes. Uses TCP port 9901 on loopback: run it when
+# no monitor or port-9901 test is running.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build/plain
+start=$(date +%s)
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target bench_read_window bench_monitor switch_emulator
+export QT_QPA_PLATFORM=offscreen
+status=0
+echo "== read windows"
+"$dir/bench/bench_read_window" || status=1
+echo "== monitor"
+# Port 9901 of a network namespace of its own where the machine allows it
+# (as root), so that no other program on the port meets the benchmark.
+if unshare --net true 2>/dev/null; then
+  unshare --net sh -c 'ip link set lo up && exec "$0"' "$dir/bench/bench_monitor" || status=1
+else
+  "$dir/bench/bench_monitor" || status=1
+fi
+echo "== bench run took $(( $(date +%s) - start )) s"
+exit $status
