@@ -93,6 +93,10 @@ void SwitchMonitor::DeleteAllClients()
 
 void SwitchMonitor::BroadcastKnownUnits()
 {
+    // The lines of all units leave in one write per client.
+    const QList<SmClientConnection*> receivers = clients;
+    for (SmClientConnection* client : receivers)
+        client->holdwrites(true);
     const int lastPort = qMin(maxComport, kComPorts);
     for (int comPort = 1; comPort <= lastPort; ++comPort) {
         for (int unit = 1; unit <= kUnits; ++unit) {
@@ -104,4 +108,6 @@ void SwitchMonitor::BroadcastKnownUnits()
             SendToAllClients(message);
         }
     }
+    for (SmClientConnection* client : receivers)
+        client->holdwrites(false);
 }

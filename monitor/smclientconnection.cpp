@@ -64,6 +64,21 @@ void SmClientConnection::sendtoclient(QString text)
     if (closed)
         return;
     socket->write(MsgLineToBytes(text));
+    if (!held)
+        flushoutput();
+}
+
+void SmClientConnection::holdwrites(bool hold)
+{
+    held = hold;
+    if (!held)
+        flushoutput();
+}
+
+void SmClientConnection::flushoutput()
+{
+    if (closed)
+        return;
     // Hand the bytes to the system now, not when the event loop next runs:
     // the caller may block on a serial line for a while first.
     socket->flush();

@@ -32,6 +32,10 @@ public:
     // Closes the socket from this end; the connection reports no closing
     // of its own afterwards (the caller removes it).
     void closeconnection();
+    // While held, messages collect in the socket's buffer; releasing hands
+    // them to the system at once. A broadcast of many lines then costs one
+    // write per client instead of one per line.
+    void holdwrites(bool hold);
 
 public slots:
     void sendtoclient(QString text);
@@ -47,10 +51,14 @@ signals:
 private:
     // Ends the connection and reports it once through clientclosed.
     void drop();
+    // Hands buffered output to the system; drops a client that has too much
+    // of it unsent.
+    void flushoutput();
 
     QTcpSocket* socket = nullptr;
     QString peerAddress;
     // Set once the connection has been reported closed or closed here:
     // nothing is read, written or reported any more.
     bool closed = false;
+    bool held = false;
 };
