@@ -182,9 +182,12 @@ int main(int argc, char** argv)
                "ms", 1.0});
     table.Add({"resident size: 30 units, 200 clients", double(swarm.residentAfterWarmupKiB), 0,
                "KiB", 0, true});
-    table.Add({"growth over requests 100..1000 / size", double(swarm.residentAtEndKiB
-                                                              - swarm.residentAfterWarmupKiB),
-               double(swarm.residentAfterWarmupKiB), "KiB", 0.0});
+    // Heap bytes in use, not resident pages: the resident size moves by
+    // whole pages as the allocator touches them. One leaked allocation per
+    // request (32 bytes at least) would add some 28 KiB over 900 requests.
+    table.Add({"heap growth over requests 100..1000",
+               double(swarm.heapAtEndBytes - swarm.heapAfterWarmupBytes) / 1024.0, 16, "KiB",
+               1.0});
     table.Note("in-process SwitchMonitor on the main thread (not a separate monitor "
                "process); the units are switch_emulator processes on ptys; the 200 clients "
                "are plain sockets on a second thread (their few KiB count in the resident "
@@ -212,6 +215,12 @@ int main(int argc, char** argv)
                    .arg(swarm.residentAfterWarmupKiB)
                    .arg(plan.warmupRequests)
                    .arg(swarm.residentAtEndKiB)
+                   .arg(requests)
+                   .toStdString());
+    table.Note(QStringLiteral("heap in use: %1 KiB after request %2, %3 KiB after request %4")
+                   .arg(swarm.heapAfterWarmupBytes / 1024)
+                   .arg(plan.warmupRequests)
+                   .arg(swarm.heapAtEndBytes / 1024)
                    .arg(requests)
                    .toStdString());
     table.Note("debug output of the broadcasts is formatted but dropped (no terminal cost)");

@@ -227,10 +227,13 @@ SwarmResult RunSwarm(const SwarmPlan& plan)
             std::printf("  %d requests\n", r + 1);
             std::fflush(stdout);
         }
-        if (r + 1 == plan.warmupRequests)
+        if (r + 1 == plan.warmupRequests) {
             result.residentAfterWarmupKiB = ResidentKiB();
+            result.heapAfterWarmupBytes = HeapInUseBytes();
+        }
     }
     result.residentAtEndKiB = ResidentKiB();
+    result.heapAtEndBytes = HeapInUseBytes();
     result.ok = true;
     return result;
 }

@@ -23,6 +23,8 @@ struct SwarmResult {
     double connectMs = 0;
     std::vector<double> roundTripMs; // message 10 sent -> its 03 received
     std::vector<double> fanOutMs;    // 03 received -> every client holds its 01 lines
+    long long heapAfterWarmupBytes = 0; // heap in use, C library allocator
+    long long heapAtEndBytes = 0;
     long residentAfterWarmupKiB = -1;
     long residentAtEndKiB = -1;
     long residentAllConnectedKiB = -1;
