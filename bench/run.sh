@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the plain configuration and runs the benchmarks: the read-window CPU
 # share, then the monitor's table (round trip, scan CPU and length, fan-out,
-# memory). Takes about 6 minutes. Uses TCP port 9901 on loopback: run it when
-# no monitor or port-9901 test is running.
+# memory). Takes about 5 minutes. Uses TCP port 9901 on loopback, in a network
+# namespace of its own when run as root; otherwise run it when no monitor or
+# port-9901 test is running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build/plain
