@@ -290,8 +290,7 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
                         // Clients never heard of it: only a trace.
                         DebugTrace(QString::fromLatin1(kPhantomTrace) + removed);
                     } else {
-                        DebugTrace(removed);
-                        SendToAllClients(removed);
+                        TraceAndSendToAllClients(removed);
                     }
                 }
             }
@@ -362,9 +361,7 @@ void SwitchMonitor::RemoveSwitch(int comPort, int unit)
 {
     if (!DiscardRecord(comPort, unit))
         return;
-    const QString removed = BuildMsg02(comPort, unit);
-    DebugTrace(removed);
-    SendToAllClients(removed);
+    TraceAndSendToAllClients(BuildMsg02(comPort, unit));
 }
 
 bool SwitchMonitor::DiscardRecord(int comPort, int unit)
@@ -391,9 +388,7 @@ void SwitchMonitor::AnnounceSwitch(int comPort, int unit)
         return;
     const QString text = SwitchStateToText(*record);
     AddSwitchToList(text);
-    const QString message = BuildMsg01(text);
-    DebugTrace(message);
-    SendToAllClients(message);
+    TraceAndSendToAllClients(BuildMsg01(text));
 }
 
 void SwitchMonitor::ProcessPendingEvents()

@@ -91,6 +91,12 @@ void SwitchMonitor::DeleteAllClients()
     qDeleteAll(all);
 }
 
+void SwitchMonitor::TraceAndSendToAllClients(const QString& message)
+{
+    DebugTrace(message);
+    SendToAllClients(message);
+}
+
 void SwitchMonitor::BroadcastKnownUnits()
 {
     // The lines of all units leave in one write per client.
@@ -103,9 +109,7 @@ void SwitchMonitor::BroadcastKnownUnits()
             const SwitchState* record = Record(comPort, unit);
             if (!record)
                 continue;
-            const QString message = BuildMsg01(SwitchStateToText(*record));
-            DebugTrace(message);
-            SendToAllClients(message);
+            TraceAndSendToAllClients(BuildMsg01(SwitchStateToText(*record)));
         }
     }
     for (SmClientConnection* client : receivers)

@@ -103,6 +103,9 @@ public:
     // ---- server and clients (sm_server.cpp) -----------------------------
     bool StartServer();
     void SendToAllClients(const QString& text);
+    // What every message 01 and 02 to all clients goes through: the trace
+    // hook first, then the broadcast.
+    void TraceAndSendToAllClients(const QString& message);
     // Trace hook: silent in the product, overridden by tests.
     virtual void DebugTrace(const QString& text);
     void DeleteServer();

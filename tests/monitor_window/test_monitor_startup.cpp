@@ -134,12 +134,7 @@ void TestMonitorStartup::storedPeriodsFollowTheTimerRules()
     WindowMonitor monitor;
     monitor.Go();
     QVERIFY(monitor.HasServer());
-    QCOMPARE(monitor.FullTimer()->isActive(), fullIntervalMs >= 0);
-    QCOMPARE(monitor.KnownTimer()->isActive(), knownIntervalMs >= 0);
-    if (fullIntervalMs >= 0)
-        QCOMPARE(monitor.FullTimer()->interval(), fullIntervalMs);
-    if (knownIntervalMs >= 0)
-        QCOMPARE(monitor.KnownTimer()->interval(), knownIntervalMs);
+    VerifyScanTimers(monitor, fullIntervalMs, knownIntervalMs);
 }
 
 void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()

@@ -298,12 +298,7 @@ void TestMonitorWindow::runConfig()
         QCOMPARE(store.value(QStringLiteral("/defaults/sm/options/knownscan")).toInt(),
                  knownScan);
     }
-    QCOMPARE(monitor.FullTimer()->isActive(), fullIntervalMs >= 0);
-    QCOMPARE(monitor.KnownTimer()->isActive(), knownIntervalMs >= 0);
-    if (fullIntervalMs >= 0)
-        QCOMPARE(monitor.FullTimer()->interval(), fullIntervalMs);
-    if (knownIntervalMs >= 0)
-        QCOMPARE(monitor.KnownTimer()->interval(), knownIntervalMs);
+    VerifyScanTimers(monitor, fullIntervalMs, knownIntervalMs);
 }
 
 void TestMonitorWindow::helpNotFound_data()

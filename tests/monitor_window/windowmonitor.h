@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QSettings>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <functional>
@@ -37,6 +38,19 @@ public:
 protected:
     void LaunchControlProgram() override { ++launches; }
 };
+
+// Both scan timers: running with the given interval, or stopped where the
+// interval is negative.
+inline void VerifyScanTimers(const WindowMonitor& monitor, int fullIntervalMs,
+                             int knownIntervalMs)
+{
+    QCOMPARE(monitor.FullTimer()->isActive(), fullIntervalMs >= 0);
+    QCOMPARE(monitor.KnownTimer()->isActive(), knownIntervalMs >= 0);
+    if (fullIntervalMs >= 0)
+        QCOMPARE(monitor.FullTimer()->interval(), fullIntervalMs);
+    if (knownIntervalMs >= 0)
+        QCOMPARE(monitor.KnownTimer()->interval(), knownIntervalMs);
+}
 
 // Entries of a list widget, top to bottom.
 inline QStringList Entries(const QListWidget* list)
