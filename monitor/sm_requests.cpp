@@ -3,6 +3,7 @@
 #include "model/msgbuilders.h"
 #include "model/msgkinds.h"
 #include "model/msgparsers.h"
+#include "model/switchstate.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/switchmonitor.h"
 #include "platform/clock.h"
@@ -18,10 +19,10 @@ constexpr int kProbeDelayMs = 200;
 // digits of a command field (a unit would otherwise get the low 8 bits).
 bool IsAddressed(int c, int s)
 {
-    return c >= 1 && c <= SwitchMonitor::kComPorts && s >= 1 && s <= SwitchMonitor::kUnits;
+    return SwitchMonitor::IsComPort(c) && SwitchMonitor::IsUnit(s);
 }
-bool IsPort(int p) { return p >= 1 && p <= 32; }
-bool IsInput(int i) { return i >= 0 && i <= 32; }  // input 0 disconnects
+bool IsPort(int p) { return p >= 1 && p <= SwitchState::MaxPorts; }
+bool IsInput(int i) { return i == 0 || IsPort(i); }  // input 0 disconnects
 bool IsLevel(int v) { return v >= 0 && v <= 99; }  // volume or memory bank
 
 // The fields of a request 10..19 after c and s, in the order of its text.
