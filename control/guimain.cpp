@@ -1,26 +1,13 @@
-// Entry of pellor2: "-sm" as the very first argument starts the switch
-// monitor, anything else the control program.
+// The two role starts of pellor2.
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "control/guimain.h"
 #include "monitor/switchmonitor.h"
-
-int StartControlProgram(int argc, char** argv);
-int StartMonitor(int argc, char** argv);
-
-int main(int argc, char** argv)
-{
-    // Decided before the toolkit sees the command line: only the first
-    // argument counts, and only exactly "-sm".
-    if (argc >= 2 && std::strcmp(argv[1], "-sm") == 0)
-        return StartMonitor(argc, argv);
-    return StartControlProgram(argc, argv);
-}
 
 int StartControlProgram(int, char**)
 {

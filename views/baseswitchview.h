@@ -1,0 +1,70 @@
+// The client side of one viewed switch of one monitor: filters the monitor's
+// lines down to its switch, applies its descriptions to the model, closes
+// itself when the switch is gone, and turns every request of its view
+// window into a monitor request line sent with its host.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include "model/ct.h"
+
+class VirtualSwitch;
+class ViewWindow;
+
+class BaseSwitchView : public QFrame {
+    Q_OBJECT
+public:
+    BaseSwitchView(int viewType, const QString& host, int comport, int switchNumber,
+                   QWidget* parent = nullptr, const char* name = nullptr,
+                   Qt::WindowFlags flags = {});
+    // A view of the local monitor without host; the system never makes one.
+    BaseSwitchView(int viewType, int comport, int switchNumber, QWidget* parent = nullptr,
+                   const char* name = nullptr, Qt::WindowFlags flags = {});
+    ~BaseSwitchView() override;
+
+    void SendWebServerRequest(const QString& settings);
+
+    int GetComport() const { return m_comport; }
+    int GetSwitchNumber() const { return m_switchNumber; }
+    QString GetHost() const { return m_host; }
+    int GetViewType() const { return m_viewType; }
+    bool IsLocal() const { return m_local; }
+    bool IsRemote() const { return !m_local; }
+
+    VirtualSwitch* virtualSwitch() const { return m_switch; }
+    ViewWindow* viewWindow() const { return m_viewWindow; }
+
+public slots:
+    virtual void RecvRemoteSmMsg(QString line, QString host);
+    virtual void RecvLocalSmMsg(QString line);
+    void makeConnectionToAll(VirtualSwitch* vswitch, int input, CT type);
+    void makeConnection(VirtualSwitch* vswitch, int output, int input, CT type);
+    void saveToSwitch(VirtualSwitch* vswitch, int memory);
+    void loadFromSwitch(VirtualSwitch* vswitch, int memory);
+    void revertToPowerOnState(VirtualSwitch* vswitch);
+    void VolumeChanged(int volume, int port, bool output);
+    void MuteChanged(bool muted, int port, bool output);
+
+signals:
+    void SendMsgToSm(QString line, QString host);
+
+protected:
+    virtual void Setup(const QString& description);
+    virtual void UpdateSwitchInfo(const QString& description);
+    virtual void CommandSucceeded(int comport, int switchNumber, int request);
+    virtual void CommandFailed(int comport, int switchNumber, int request);
+    virtual void LoadPortNames();
+
+private:
+    void Dispatch(const QString& line);
+
+    bool m_local = false;
+    int m_switchNumber;
+    int m_comport;
+    QString m_host;
+    int m_viewType;
+    QString m_lastDescription;
+    VirtualSwitch* m_switch = nullptr;
+    ViewWindow* m_viewWindow = nullptr;
+};

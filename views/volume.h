@@ -1,0 +1,37 @@
+// The volume slider and mute check box that the line and matrix views put
+// into their port menus. Slider value = 99 - volume.
+#pragma once
+
+#include <QWidget>
+
+#include "ui_volumewidget.h"
+
+// The form's widget tree; no slots or signals of its own.
+class VolumeWidget : public QWidget, public Ui::VolumeWidget {
+    Q_OBJECT
+public:
+    explicit VolumeWidget(QWidget* parent = nullptr, const char* name = nullptr,
+                          Qt::WindowFlags flags = {});
+};
+
+class Volume : public VolumeWidget {
+    Q_OBJECT
+public:
+    explicit Volume(QWidget* parent = nullptr, const char* name = nullptr,
+                    Qt::WindowFlags flags = {});
+
+    int port = 0;
+    bool output = false;
+
+public slots:
+    void SetVolume(int volume);
+    void MuteEnable(bool muted);
+    void SetPort(int port);
+    void EnableOutput(bool output);
+    void SendVolume(int sliderValue);
+    void SendMute(bool muted);
+
+signals:
+    void VolumeChanged(int volume, int port, bool output);
+    void MuteChanged(bool muted, int port, bool output);
+};
