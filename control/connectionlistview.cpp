@@ -1,0 +1,38 @@
+#include "control/connectionlistview.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+ConnectionListView::ConnectionListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : PellorListView(parent, name, flags)
+{
+}
+
+QTreeWidgetItem* ConnectionListView::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void ConnectionListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    if (SelectedRow())
+        menu.addAction(tr("&Close Connection"), this, &ConnectionListView::slotCloseConnection);
+    menu.addAction(tr("&Open New Connection..."), this, &ConnectionListView::slotOpenNewConnection);
+    event->accept();
+    menu.exec(event->globalPos());
+}
+
+void ConnectionListView::slotOpenNewConnection()
+{
+    emit OpenNewConnection();
+}
+
+void ConnectionListView::slotCloseConnection()
+{
+    // Rows can change while the menu runs: read the selection now.
+    if (QTreeWidgetItem* row = SelectedRow())
+        emit CloseConnection(row->text(0));
+}

@@ -1,0 +1,108 @@
+#include "control/switchlistview.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+namespace {
+
+constexpr int kHostColumn = 0;
+constexpr int kComportColumn = 1;
+constexpr int kSwitchColumn = 2;
+
+const QString kLocalHostText = QStringLiteral("Local");
+const QString kLocalAddress = QStringLiteral("127.0.0.1");
+
+} // namespace
+
+QString SwitchRowComportText(int cmpt)
+{
+    return QStringLiteral("COM%1").arg(cmpt);
+}
+
+QString SwitchRowSwitchText(int swch)
+{
+    return QStringLiteral("%1").arg(swch, 2);
+}
+
+QString SwitchRowHost(const QTreeWidgetItem* row)
+{
+    return row ? row->text(kHostColumn) : QString();
+}
+
+int SwitchRowComport(const QTreeWidgetItem* row)
+{
+    return row ? row->text(kComportColumn).mid(3).trimmed().toInt() : 0;
+}
+
+int SwitchRowSwitch(const QTreeWidgetItem* row)
+{
+    return row ? row->text(kSwitchColumn).trimmed().toInt() : 0;
+}
+
+SwitchListView::SwitchListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : PellorListView(parent, name, flags)
+{
+}
+
+QTreeWidgetItem* SwitchListView::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void SwitchListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Without a selected row the event goes on to the parent widgets.
+    if (!SelectedRow()) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(tr("Open &Line View"), this, &SwitchListView::slotOpenLineView);
+    menu.addAction(tr("Open &Matrix View"), this, &SwitchListView::slotOpenMatrixView);
+    menu.addAction(tr("Open &Table View"), this, &SwitchListView::slotOpenTableView);
+    menu.addAction(tr("Config &WebServer"), this, &SwitchListView::slotConfigWebServer);
+    event->accept();
+    menu.exec(event->globalPos());
+}
+
+namespace {
+
+// The host a request goes to: the row's text, or the local monitor's
+// address for a "Local" row.
+QString RequestHost(const QTreeWidgetItem* row)
+{
+    const QString host = SwitchRowHost(row);
+    return host == kLocalHostText ? kLocalAddress : host;
+}
+
+} // namespace
+
+void SwitchListView::slotConfigWebServer()
+{
+    // Rows can change while a menu runs: read the selection now.
+    QTreeWidgetItem* row = SelectedRow();
+    if (!row)
+        return;
+    // TODO: run the web-server settings wizard for the row once it exists.
+}
+
+void SwitchListView::slotOpenLineView()
+{
+    if (QTreeWidgetItem* row = SelectedRow())
+        emit OpenRemoteLineView(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+}
+
+void SwitchListView::slotOpenMatrixView()
+{
+    if (QTreeWidgetItem* row = SelectedRow())
+        emit OpenRemoteMatrixView(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+}
+
+void SwitchListView::slotOpenTableView()
+{
+    if (QTreeWidgetItem* row = SelectedRow())
+        emit OpenRemoteTableView(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+}
