@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "model/ct.h"
+#include "model/namefilerecord.h"
 
 class VirtualSwitch;
 class ViewWindow;
@@ -50,6 +51,9 @@ signals:
     void SendMsgToSm(QString line, QString host);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     virtual void Setup(const QString& description);
     virtual void UpdateSwitchInfo(const QString& description);
     virtual void CommandSucceeded(int comport, int switchNumber, int request);
@@ -58,6 +62,13 @@ protected:
 
 private:
     void Dispatch(const QString& line);
+    // Closing and showing act on the workspace window around the view when
+    // there is one.
+    QWidget* frameWidget();
+    // Keeps `target` alive while a tile of this view is being dragged:
+    // cancels the drag and deletes `target` once the drag has returned.
+    bool deferDeletionDuringDrag(QObject* target);
+    bool namesStorable() const;
 
     bool m_local = false;
     int m_switchNumber;
@@ -67,4 +78,9 @@ private:
     QString m_lastDescription;
     VirtualSwitch* m_switch = nullptr;
     ViewWindow* m_viewWindow = nullptr;
+    // The port names as loaded from the file; on deletion only the names
+    // changed since then are written back.
+    NameFileRecord m_loadedNames;
+    bool m_namesLoaded = false;
+    QObject* m_watchedFrame = nullptr;
 };

@@ -20,13 +20,17 @@ public:
                Qt::WindowFlags flags = {});
     ~CommonView() override;
 
+    // 0 without a switch.
     int numInputs() const;
     int numOutputs() const;
     VirtualSwitch* virtualSwitch() const { return m_switch; }
 
     // Numbers 1..32 cycle through eight colours, every other number is black.
     static QColor lineColor(int n);
-    // Modal warning box over the view; true only for "&Yes".
+    // Modal warning box over the view; true only for "&Yes". The box runs
+    // its own event loop in which the view may be deleted: callers guard
+    // `this` (QPointer) before they go on, and a view deleted meanwhile
+    // answers false.
     bool confirmConnectToAll();
 
     // The class-wide images: made by the first view, freed with the last.
@@ -44,6 +48,10 @@ public:
     static QIcon* connectAllBothIcon;
     static QIcon* connectAllAudioIcon;
     static QIcon* connectAllKvmIcon;
+
+    // Use count of one class-wide image: 0..7 the pixmaps and 8..13 the icon
+    // sets, in the order above.
+    static int imageUseCount(int image);
 
 public slots:
     // Records that a redraw is due and restarts the view's redraw timer.
@@ -63,4 +71,8 @@ signals:
 
 protected:
     VirtualSwitch* m_switch;
+
+private:
+    static void acquireImages();
+    static void releaseImages();
 };

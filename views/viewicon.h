@@ -7,10 +7,21 @@
 #include <QPoint>
 
 class Port;
+class QDrag;
 class QLabel;
 
 // 1 picture, 2 name, 4 number, combined by or; only the three low bits count.
 using ViewIconModeFlags = int;
+
+// Runs a tile's drag. Qt's own drag loop by default; tests put in one whose
+// loop they control, since an offscreen drag returns at once.
+class ViewIconDragDriver {
+public:
+    virtual ~ViewIconDragDriver() = default;
+    virtual Qt::DropAction exec(QDrag* drag) = 0;
+    // Ends the running drag as if the user had cancelled it.
+    virtual void cancel() = 0;
+};
 
 class ViewIcon : public QFrame {
     Q_OBJECT
@@ -19,8 +30,20 @@ public:
 
     ViewIcon(Port* port, ViewIconModeFlags mode, const QPixmap& picture, QWidget* parent,
              const char* name = nullptr);
+    ~ViewIcon() override;
 
     Port* port() const;
+    ViewIconModeFlags mode() const { return m_mode; }
+    bool isHighlighted() const { return m_highlighted; }
+
+    // The drag of a tile is running (from mouse press to exec's return),
+    // and the tile it started from (null once that tile is gone).
+    static bool dragRunning();
+    static ViewIcon* dragSource();
+    // Cancels the running drag of a tile; nothing without one.
+    static void cancelDrag();
+    // Null restores Qt's own drag loop. The driver is not owned.
+    static void setDragDriver(ViewIconDragDriver* driver);
 
 public slots:
     void setMaximumCharacters(int count);
@@ -38,6 +61,8 @@ signals:
     void outputRightClicked(ViewIcon* tile, QPoint globalPos);
     void inputLeftClicked(ViewIcon* tile, QPoint globalPos);
     void outputLeftClicked(ViewIcon* tile, QPoint globalPos);
+    // The drag this tile started has ended (its exec returned).
+    void dragFinished();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -54,6 +79,11 @@ public:
 
 private:
     void layoutLabel();
+    QString ownIdText() const;
+    QString typeName() const;
+    // A drag that comes from a tile of another view, or from a tile that is
+    // gone: its text names a port of another switch.
+    bool fromForeignTile(const QDropEvent* event) const;
 
     Port* m_port;
     ViewIconModeFlags m_mode = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
 
 #include "model/ct.h"
 
@@ -21,6 +22,10 @@ public:
     ViewToolbar* toolbar() const { return m_toolbar; }
     CommonView* view() const { return m_view; }
     int viewType() const { return m_viewType; }
+
+    // A typed name as the rename dialog stores it: without '<' and '>',
+    // which would break the port-name file, then cut to 12 characters.
+    static QString CleanPortName(const QString& text);
 
 public slots:
     void switchDisappeared();
@@ -57,8 +62,15 @@ protected:
 
 private:
     void updateCaption();
+    void showNotImplemented(const QString& text);
+    // The memory location chooser from `first` to 9; false when cancelled
+    // or when the window went away meanwhile.
+    bool chooseMemory(const char* name, const QString& caption, const QString& prompt, int first,
+                      int& memory);
+    void renamePort(bool output, int number);
 
     ViewToolbar* m_toolbar = nullptr;
+    QFrame* m_viewFrame = nullptr;
     CommonView* m_view = nullptr;
     int m_viewType;
     bool m_closeAccepted = false;

@@ -6,12 +6,17 @@
 
 #include "ui_volumewidget.h"
 
-// The form's widget tree; no slots or signals of its own.
+// The form's widget tree; no slots or signals of its own. The children are
+// the members VolumeFrame, Mute and Volume of Ui::VolumeWidget.
 class VolumeWidget : public QWidget, public Ui::VolumeWidget {
     Q_OBJECT
 public:
     explicit VolumeWidget(QWidget* parent = nullptr, const char* name = nullptr,
                           Qt::WindowFlags flags = {});
+
+    // Within the class Volume its own name hides the slider member.
+    QSlider* slider() const { return Ui::VolumeWidget::Volume; }
+    QCheckBox* muteBox() const { return Mute; }
 };
 
 class Volume : public VolumeWidget {
@@ -20,6 +25,7 @@ public:
     explicit Volume(QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags flags = {});
 
+    // Every user sets both before the control is shown.
     int port = 0;
     bool output = false;
 

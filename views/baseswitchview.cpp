@@ -1,0 +1,302 @@
+#include "views/baseswitchview.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "model/applyswitchstate.h"
+#include "model/msgbuilders.h"
+#include "model/msgkinds.h"
+#include "model/msgparsers.h"
+#include "model/namefilechanges.h"
+#include "model/namefilematch.h"
+#include "model/switchstatetext.h"
+#include "model/virtualswitch.h"
+#include "monitor/programicon.h"
+#include "views/viewicon.h"
+#include "views/viewtype.h"
+#include "views/viewwindow.h"
+
+namespace {
+
+const char* const kNameFile = "config.dat";
+
+QString CaptionTypeName(int viewType)
+{
+    switch (viewType) {
+    case MatrixViewType: return QStringLiteral("MatrixView");
+    case LineViewType: return QStringLiteral("LineView");
+    case TableViewType: return QStringLiteral("TableView");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+BaseSwitchView::BaseSwitchView(int viewType, const QString& host, int comport, int switchNumber,
+                               QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QFrame(parent, flags), m_switchNumber(switchNumber), m_comport(comport), m_host(host),
+      m_viewType(viewType)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    RegisterCTMetaType();
+    const QString shownHost = host == QLatin1String("127.0.0.1") ? QStringLiteral("Local") : host;
+    setWindowTitle(QStringLiteral("%1: %2 - COM%3 - Switch %4")
+                       .arg(CaptionTypeName(viewType), shownHost, QString::number(comport),
+                            QString::number(switchNumber)));
+    setWindowIcon(ProgramIcon());
+}
+
+BaseSwitchView::BaseSwitchView(int viewType, int comport, int switchNumber, QWidget* parent,
+                               const char* name, Qt::WindowFlags flags)
+    : QFrame(parent, flags), m_local(true), m_switchNumber(switchNumber), m_comport(comport),
+      m_viewType(viewType)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    RegisterCTMetaType();
+}
+
+BaseSwitchView::~BaseSwitchView()
+{
+    if (m_switch && m_namesLoaded && namesStorable())
+        SaveChangedNames(QString::fromLatin1(kNameFile), m_loadedNames, NameRecordFromSwitch(*m_switch));
+    // The window and its view read the switch until they are gone.
+    delete m_viewWindow;
+    m_viewWindow = nullptr;
+    delete m_switch;
+    m_switch = nullptr;
+}
+
+// A version string holding a tag of the port-name file would make the file
+// unreadable for every switch: such a switch keeps its names in memory only.
+bool BaseSwitchView::namesStorable() const
+{
+    return m_switch && !HoldsNameFileTag(m_switch->GetVersionString());
+}
+
+QWidget* BaseSwitchView::frameWidget()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return this;
+}
+
+bool BaseSwitchView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        // The workspace window the view is put into may be deleted from a
+        // nested event loop too: watch it like the view itself.
+        if (m_watchedFrame)
+            m_watchedFrame->removeEventFilter(this);
+        m_watchedFrame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (m_watchedFrame)
+            m_watchedFrame->installEventFilter(this);
+    } else if (event->type() == QEvent::DeferredDelete && deferDeletionDuringDrag(this)) {
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+bool BaseSwitchView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedFrame && event->type() == QEvent::DeferredDelete)
+        return deferDeletionDuringDrag(watched);
+    return QFrame::eventFilter(watched, event);
+}
+
+bool BaseSwitchView::deferDeletionDuringDrag(QObject* target)
+{
+    ViewIcon* tile = ViewIcon::dragSource();
+    if (!ViewIcon::dragRunning() || !tile || !isAncestorOf(tile))
+        return false;
+    // Freeing the tile would free its drag under Qt's drag loop: the view
+    // goes out of sight now and away once the drag has returned.
+    if (target->isWidgetType())
+        static_cast<QWidget*>(target)->hide();
+    connect(tile, &ViewIcon::dragFinished, target, &QObject::deleteLater, Qt::SingleShotConnection);
+    ViewIcon::cancelDrag();
+    return true;
+}
+
+void BaseSwitchView::RecvRemoteSmMsg(QString line, QString host)
+{
+    if (host != m_host)
+        return;
+    Dispatch(line);
+}
+
+void BaseSwitchView::RecvLocalSmMsg(QString line)
+{
+    if (!m_local)
+        return;
+    Dispatch(line);
+}
+
+void BaseSwitchView::Dispatch(const QString& line)
+{
+    if (MsgComport(line) != m_comport || MsgSwitchNumber(line) != m_switchNumber)
+        return;
+    bool ok = false;
+    const int number = MsgNumber(line, &ok);
+    if (!ok)
+        return;
+    int comport = 0;
+    int unit = 0;
+    int request = 0;
+    switch (number) {
+    case SwitchInfoMsg: {
+        QString body;
+        if (!ParseMsgBody(line, body))
+            return;
+        bool okC = false;
+        bool okS = false;
+        comport = MsgComport(line, &okC);
+        unit = MsgSwitchNumber(line, &okS);
+        if (okC && okS && comport == m_comport && unit == m_switchNumber)
+            UpdateSwitchInfo(body);
+        break;
+    }
+    case SwitchRemovedMsg:
+        if (ParseMsgCs(line, comport, unit) && comport == m_comport && unit == m_switchNumber)
+            frameWidget()->close();
+        break;
+    case CommandSucceededMsg:
+        if (ParseMsg03(line, comport, unit, request) && comport == m_comport && unit == m_switchNumber)
+            CommandSucceeded(comport, unit, request);
+        break;
+    case CommandFailedMsg:
+        if (ParseMsg04(line, comport, unit, request) && comport == m_comport && unit == m_switchNumber)
+            CommandFailed(comport, unit, request);
+        break;
+    default:
+        break;
+    }
+}
+
+void BaseSwitchView::UpdateSwitchInfo(const QString& description)
+{
+    if (m_lastDescription.isEmpty())
+        Setup(description);
+    if (description == m_lastDescription || !m_switch)
+        return;
+    m_lastDescription = description;
+    ApplySwitchState(SwitchStateFromText(description), *m_switch);
+    if (m_viewWindow)
+        m_viewWindow->updateView();
+}
+
+void BaseSwitchView::Setup(const QString& description)
+{
+    if (m_switch)
+        return;
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const SwitchState state = SwitchStateFromText(description);
+    m_switch = new VirtualSwitch(this, "VirtualSwitch");
+    ApplySwitchState(state, *m_switch);
+    LoadPortNames();
+
+    m_viewWindow = new ViewWindow(m_viewType, m_switch, this, "ViewWindow");
+    layout->addWidget(m_viewWindow);
+
+    setMinimumSize(m_viewWindow->minimumSize());
+    setMaximumSize(m_viewWindow->maximumSize());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resize(minimumSize());
+    // A view made without a parent (the wizard's) is never shown.
+    if (parentWidget()) {
+        show();
+        QWidget* frame = frameWidget();
+        if (frame != this) {
+            frame->adjustSize();
+            frame->show();
+        }
+    }
+
+    connect(m_viewWindow, &ViewWindow::makeConnectionToAll, this, &BaseSwitchView::makeConnectionToAll);
+    connect(m_viewWindow, &ViewWindow::makeConnection, this, &BaseSwitchView::makeConnection);
+    connect(m_viewWindow, qOverload<VirtualSwitch*, int>(&ViewWindow::saveToSwitch), this,
+            &BaseSwitchView::saveToSwitch);
+    connect(m_viewWindow, qOverload<VirtualSwitch*, int>(&ViewWindow::loadFromSwitch), this,
+            &BaseSwitchView::loadFromSwitch);
+    connect(m_viewWindow, &ViewWindow::revertToPowerOnState, this, &BaseSwitchView::revertToPowerOnState);
+
+    // Decided on the first description only: a unit that reported no volume
+    // control or muting then is never sent such requests from this view.
+    if (m_viewType != TableViewType) {
+        if (state.GetInputVolumeControl().IsNotNo() || state.GetOutputVolumeControl().IsNotNo())
+            connect(m_viewWindow, &ViewWindow::vwVolumeChanged, this, &BaseSwitchView::VolumeChanged);
+        if (state.GetInputMuting().IsNotNo() || state.GetOutputMuting().IsNotNo())
+            connect(m_viewWindow, &ViewWindow::vwMuteChanged, this, &BaseSwitchView::MuteChanged);
+    }
+    m_viewWindow->show();
+}
+
+void BaseSwitchView::CommandSucceeded(int, int, int) {}
+
+void BaseSwitchView::CommandFailed(int, int, int) {}
+
+void BaseSwitchView::LoadPortNames()
+{
+    if (!namesStorable())
+        return;
+    m_switch->ApplyNamesFromFile(kNameFile);
+    m_loadedNames = NameRecordFromSwitch(*m_switch);
+    m_namesLoaded = true;
+}
+
+void BaseSwitchView::makeConnectionToAll(VirtualSwitch*, int input, CT type)
+{
+    if (type == CT::Kvm)
+        emit SendMsgToSm(BuildMsg18(m_comport, m_switchNumber, input), m_host);
+    else if (type == CT::Audio)
+        emit SendMsgToSm(BuildMsg19(m_comport, m_switchNumber, input), m_host);
+}
+
+void BaseSwitchView::makeConnection(VirtualSwitch*, int output, int input, CT type)
+{
+    if (type == CT::Kvm)
+        emit SendMsgToSm(BuildMsg10(m_comport, m_switchNumber, output, input), m_host);
+    else if (type == CT::Audio)
+        emit SendMsgToSm(BuildMsg11(m_comport, m_switchNumber, output, input), m_host);
+}
+
+void BaseSwitchView::saveToSwitch(VirtualSwitch*, int memory)
+{
+    emit SendMsgToSm(BuildMsg16(m_comport, m_switchNumber, memory), m_host);
+}
+
+void BaseSwitchView::loadFromSwitch(VirtualSwitch*, int memory)
+{
+    emit SendMsgToSm(BuildMsg17(m_comport, m_switchNumber, memory), m_host);
+}
+
+void BaseSwitchView::revertToPowerOnState(VirtualSwitch*)
+{
+    emit SendMsgToSm(BuildMsg17(m_comport, m_switchNumber, 0), m_host);
+}
+
+void BaseSwitchView::VolumeChanged(int volume, int port, bool output)
+{
+    if (output)
+        emit SendMsgToSm(BuildMsg15(m_comport, m_switchNumber, port, volume), m_host);
+    else
+        emit SendMsgToSm(BuildMsg14(m_comport, m_switchNumber, port, volume), m_host);
+}
+
+void BaseSwitchView::MuteChanged(bool muted, int port, bool output)
+{
+    if (output)
+        emit SendMsgToSm(BuildMsg13(m_comport, m_switchNumber, port, muted), m_host);
+    else
+        emit SendMsgToSm(BuildMsg12(m_comport, m_switchNumber, port, muted), m_host);
+}
+
+void BaseSwitchView::SendWebServerRequest(const QString& settings)
+{
+    emit SendMsgToSm(BuildMsg20(m_comport, m_switchNumber, settings), m_host);
+}

@@ -1,0 +1,323 @@
+#include "views/viewicon.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "model/port.h"
+#include "views/commonview.h"
+
+namespace {
+
+class QtDragDriver : public ViewIconDragDriver {
+public:
+    Qt::DropAction exec(QDrag* drag) override { return drag->exec(Qt::CopyAction); }
+    void cancel() override { QDrag::cancel(); }
+};
+
+QtDragDriver qtDriver;
+ViewIconDragDriver* driver = &qtDriver;
+
+// One drag at a time runs in the process: the tile it started from (reset
+// by the tile's destructor) and the drag object itself.
+bool running = false;
+ViewIcon* runningSource = nullptr;
+QDrag* runningDrag = nullptr;
+
+// The view a widget belongs to: its nearest CommonView, else its window.
+const QWidget* owningView(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (qobject_cast<const CommonView*>(p))
+            return p;
+    }
+    return w ? w->window() : nullptr;
+}
+
+QString padded(const QString& text, int length)
+{
+    return text.left(qMax(0, length)).leftJustified(qMax(0, length), QLatin1Char(' '));
+}
+
+} // namespace
+
+ViewIcon::ViewIcon(Port* port, ViewIconModeFlags mode, const QPixmap& picture, QWidget* parent,
+                   const char* name)
+    : QFrame(parent), m_port(port), m_mode(mode & 7), m_picture(picture)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(0);
+    label = new QLabel(this);
+    // Names are the user's text: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    setMode(mode);
+}
+
+ViewIcon::~ViewIcon()
+{
+    if (running && runningSource == this) {
+        // Qt's drag loop still holds the drag object, which is our child:
+        // end the drag and let the code that started it free the object
+        // once the loop has returned.
+        runningSource = nullptr;
+        if (runningDrag)
+            runningDrag->setParent(nullptr);
+        driver->cancel();
+    }
+}
+
+Port* ViewIcon::port() const
+{
+    return m_port;
+}
+
+bool ViewIcon::dragRunning()
+{
+    return running;
+}
+
+ViewIcon* ViewIcon::dragSource()
+{
+    return runningSource;
+}
+
+void ViewIcon::cancelDrag()
+{
+    if (running)
+        driver->cancel();
+}
+
+void ViewIcon::setDragDriver(ViewIconDragDriver* newDriver)
+{
+    driver = newDriver ? newDriver : &qtDriver;
+}
+
+void ViewIcon::setMaximumCharacters(int count)
+{
+    maximumCharacters = count;
+    layoutLabel();
+}
+
+void ViewIcon::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    layoutLabel();
+}
+
+void ViewIcon::setMode(const ViewIconModeFlags& mode)
+{
+    m_mode = mode & 7;
+    layoutLabel();
+}
+
+void ViewIcon::setAlignment(int alignment)
+{
+    label->setAlignment(Qt::Alignment(alignment));
+}
+
+void ViewIcon::setPort(Port* port)
+{
+    m_port = port;
+    layoutLabel();
+}
+
+void ViewIcon::resetLabel()
+{
+    setMode(m_mode);
+    update();
+}
+
+void ViewIcon::setEnableDragNDrop(bool enabled)
+{
+    dragEnabled = enabled;
+}
+
+QString ViewIcon::ownIdText() const
+{
+    return m_port ? m_port->GetIdText() : QString();
+}
+
+QString ViewIcon::typeName() const
+{
+    return m_port ? m_port->GetTypeName() : QString();
+}
+
+void ViewIcon::layoutLabel()
+{
+    // Only the number is bold; every other mode inherits the tile's font.
+    label->setFont(QFont());
+    switch (m_mode) {
+    case 0:
+        label->setText(QString());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setFrameStyle(QFrame::NoFrame);
+        label->setAlignment(Qt::AlignCenter);
+        break;
+    case ModePicture:
+        label->setPixmap(m_picture);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        label->setAlignment(Qt::AlignCenter);
+        break;
+    case ModeName: {
+        const QString name = m_port ? m_port->GetName() : QString();
+        label->setText(padded(name, maximumCharacters));
+        setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+        setFrameStyle(QFrame::NoFrame);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+    }
+    case ModeNumber: {
+        QFont bold = font();
+        bold.setBold(true);
+        label->setFont(bold);
+        label->setText(QString::number(m_port ? m_port->GetNumber() : 0));
+        setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+        label->setAlignment(Qt::AlignCenter);
+        break;
+    }
+    case ModeName | ModeNumber: {
+        const QString numbered = m_port ? m_port->GetNumberedName() : QString();
+        const QString name = m_port ? m_port->GetName() : QString();
+        label->setText(padded(numbered, numbered.length() - name.length() + maximumCharacters));
+        setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+        setFrameStyle(QFrame::NoFrame);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+    }
+    default: // the picture with text shows the picture alone, boxed
+        label->setPixmap(m_picture);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setAlignment(Qt::AlignCenter);
+        break;
+    }
+    update();
+}
+
+void ViewIcon::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    const QString type = typeName();
+    // The receivers may open menus in which this tile is deleted: nothing
+    // touches the tile after the signal.
+    if (event->button() == Qt::RightButton) {
+        if (type == QLatin1String("Input"))
+            emit inputRightClicked(this, global);
+        else if (type == QLatin1String("Output"))
+            emit outputRightClicked(this, global);
+    } else if (event->button() == Qt::LeftButton) {
+        if (type == QLatin1String("Input"))
+            emit inputLeftClicked(this, global);
+        else if (type == QLatin1String("Output"))
+            emit outputLeftClicked(this, global);
+    }
+}
+
+void ViewIcon::mouseMoveEvent(QMouseEvent*)
+{
+    if (!dragEnabled || !m_port || running)
+        return;
+    QPointer<ViewIcon> self(this);
+    auto* mime = new QMimeData;
+    mime->setText(ownIdText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    running = true;
+    runningSource = this;
+    runningDrag = drag;
+    driver->exec(drag);
+    running = false;
+    runningSource = nullptr;
+    runningDrag = nullptr;
+    // When the tile went during the drag its destructor handed the drag
+    // object to us instead of freeing it under the drag loop.
+    delete drag;
+    if (self) {
+        m_highlighted = false;
+        update();
+        emit dragFinished();
+    }
+}
+
+bool ViewIcon::fromForeignTile(const QDropEvent*) const
+{
+    // While a tile's drag runs every drag event of this process belongs to
+    // it; the source pointer of the event is not followed, since the tile
+    // it names may be gone.
+    if (!running)
+        return false;
+    if (!runningSource)
+        return true;
+    return owningView(runningSource) != owningView(this);
+}
+
+void ViewIcon::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->ignore();
+    if (!dragEnabled)
+        return;
+    if (event->source() == this || (running && runningSource == this))
+        return;
+    if (fromForeignTile(event))
+        return;
+    if (!event->mimeData() || !event->mimeData()->hasText())
+        return;
+    const QString text = event->mimeData()->text();
+    const QString type = typeName();
+    if (text.contains(QLatin1String("Output")) && type == QLatin1String("Output"))
+        return;
+    if (text.contains(QLatin1String("Input")) && type == QLatin1String("Input"))
+        return;
+    event->acceptProposedAction();
+    m_highlighted = true;
+    update();
+}
+
+void ViewIcon::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (!dragEnabled)
+        return;
+    m_highlighted = false;
+    update();
+}
+
+void ViewIcon::dropEvent(QDropEvent* event)
+{
+    if (!dragEnabled || !event->mimeData() || !event->mimeData()->hasText() || fromForeignTile(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_highlighted = false;
+    const QByteArray dropped = event->mimeData()->text().toLatin1();
+    const QByteArray own = ownIdText().toLatin1();
+    QPointer<ViewIcon> self(this);
+    emit linkObjects(dropped.constData(), own.constData());
+    if (self)
+        update();
+}
+
+void ViewIcon::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!m_highlighted)
+        return;
+    QPainter painter(this);
+    QPen pen(QColor(0, 0, 255));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
