@@ -1,0 +1,337 @@
+#include "control/wizard.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "views/baseswitchview.h"
+#include "views/viewtype.h"
+
+namespace {
+
+// One address group, 0 to 255; leading zeros stand, as the units write
+// their own addresses with them ("010.000.000.005").
+const QString kGroup = QStringLiteral("(?:25[0-5]|2[0-4]\\d|[01]?\\d?\\d)");
+
+const QRegularExpression& AddressPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\A%1\\.%1\\.%1\\.%1\\z").arg(kGroup));
+    return re;
+}
+
+const QRegularExpression& AnswerPattern()
+{
+    static const QRegularExpression re(QStringLiteral("05:\\((.*)\\):"));
+    return re;
+}
+
+// The settings items of an answer, each taken from its first match in the
+// whole line; the unit writes three-digit groups, so any are read.
+const QRegularExpression& ItemPattern(const char* key)
+{
+    static const QString quad = QStringLiteral("(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})");
+    static const QRegularExpression ip(QStringLiteral("ip=") + quad);
+    static const QRegularExpression m(QStringLiteral("m=") + quad);
+    static const QRegularExpression gw(QStringLiteral("gw=") + quad);
+    static const QRegularExpression to(QStringLiteral("to=(\\d*)"));
+    if (qstrcmp(key, "ip=") == 0)
+        return ip;
+    if (qstrcmp(key, "m=") == 0)
+        return m;
+    if (qstrcmp(key, "gw=") == 0)
+        return gw;
+    return to;
+}
+
+// The time-outs a unit offers: a requested number becomes the first one it
+// does not exceed, anything above 18000 the longest.
+QString RoundTimeout(int seconds)
+{
+    static const int steps[] = {60, 300, 600, 900, 1800, 3600, 7200, 18000};
+    for (int step : steps) {
+        if (seconds <= step)
+            return QString::number(step);
+    }
+    return QStringLiteral("28800");
+}
+
+void SetItalic(QLineEdit* field, bool italic)
+{
+    QFont f = field->font();
+    f.setItalic(italic);
+    field->setFont(f);
+}
+
+bool Acceptable(const QLineEdit* field, QString text)
+{
+    int pos = 0;
+    return field->validator() && field->validator()->validate(text, pos) == QValidator::Acceptable;
+}
+
+} // namespace
+
+Wizard::Wizard(QObject* mainWindow, const QString& host, int comport, int switchNumber,
+               QWidget* parent, const char* name)
+    : QDialog(parent)
+    , m_host(host == QLatin1String("Local") ? QStringLiteral("127.0.0.1") : host)
+    , m_switchNumber(switchNumber)
+    , m_comport(comport)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setModal(true);
+
+    if (mainWindow)
+        connect(mainWindow, SIGNAL(RmtSmMsgRecvd(QString,QString)), this,
+                SLOT(RxWebInfo(QString,QString)));
+
+    // The hidden view only carries the requests; it is never shown, so it
+    // has no parent widget and is released with the wizard.
+    m_view = new BaseSwitchView(WizardViewType, m_host, m_comport, m_switchNumber);
+    if (mainWindow)
+        connect(m_view, SIGNAL(SendMsgToSm(QString,QString)), mainWindow,
+                SLOT(SendMsgToSm(QString,QString)));
+
+    auto* layout = new QVBoxLayout(this);
+    m_title = new QLabel(QStringLiteral("WebServer Config"), this);
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    m_title->setFont(titleFont);
+    layout->addWidget(m_title);
+    BuildSettingsPage();
+    layout->addWidget(m_settingsPage);
+    layout->addStretch(1);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
+    BuildButtonRow();
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_cancelButton);
+    row->addStretch(1);
+    row->addWidget(m_submitButton);
+    row->addWidget(m_readButton);
+    row->addWidget(m_okButton);
+    layout->addLayout(row);
+
+    keyChanged(m_address->text());
+    m_view->SendWebServerRequest(QStringLiteral("0"));
+}
+
+Wizard::~Wizard()
+{
+    delete m_view;
+}
+
+void Wizard::BuildSettingsPage()
+{
+    m_settingsPage = new QWidget(this);
+    auto* grid = new QGridLayout(m_settingsPage);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+
+    auto* addressValidator =
+        new QRegularExpressionValidator(AddressPattern(), this);
+    // The C locale without group separators: "28,800" would otherwise stand
+    // in the field and read as 0.
+    auto* timeoutValidator = new QIntValidator(0, 28800, this);
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    timeoutValidator->setLocale(c);
+
+    struct Row {
+        const char* label;
+        QLineEdit** field;
+        QValidator* validator;
+        void (Wizard::*changed)(const QString&);
+    };
+    const Row rows[] = {
+        {"IP Address:", &m_address, addressValidator, &Wizard::keyChanged},
+        {"Subnet Mask:", &m_mask, addressValidator, &Wizard::key2Changed},
+        {"Gateway Address:", &m_gateway, addressValidator, &Wizard::key3Changed},
+        {"Web Server Timeout:", &m_timeout, timeoutValidator, &Wizard::key4Changed},
+    };
+    int r = 0;
+    for (const Row& row : rows) {
+        auto* label = new QLabel(QString::fromLatin1(row.label), m_settingsPage);
+        auto* field = new QLineEdit(m_settingsPage);
+        field->setMaxLength(15);
+        field->setValidator(row.validator);
+        // Room for the longest address, in italic as well, beside the
+        // frame and the edit's own inner margins.
+        QFont italic = field->font();
+        italic.setItalic(true);
+        const int textWidth = QFontMetrics(italic).horizontalAdvance(QStringLiteral("255.255.255.255 "));
+        field->setMinimumWidth(textWidth + 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+        connect(field, &QLineEdit::textChanged, this, row.changed);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(field, r, 1);
+        *row.field = field;
+        ++r;
+    }
+    connect(m_timeout, &QLineEdit::textEdited, this, [this] { m_timeoutEdited = true; });
+    m_timeout->setToolTip(QStringLiteral(
+        "Webserver timeout;\n   timeout = numeric string of timeout in seconds.\n   Values:\n"
+        "60(1min)\n300(5min)\n600(10min)\n900(15min)\n1800(30min)\n3600(1hr)\n7200(2hr)\n"
+        "18000(5hr)\n28800(8hr)"));
+}
+
+void Wizard::BuildButtonRow()
+{
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_submitButton = new QPushButton(QStringLiteral("Submit"), this);
+    m_readButton = new QPushButton(QStringLiteral("Read"), this);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+
+    // Enter in a field finishes with OK; only a button that has the focus
+    // takes Enter for itself, and Read never does.
+    m_cancelButton->setAutoDefault(false);
+    m_submitButton->setAutoDefault(false);
+    m_readButton->setAutoDefault(false);
+    m_readButton->setDefault(false);
+    m_okButton->setAutoDefault(true);
+    m_okButton->setDefault(true);
+
+    // Alt+Left and Alt+Right go back and forth in a wizard: here they submit
+    // and read, and like the buttons they do nothing while disabled.
+    m_submitButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_readButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_submitButton, &QPushButton::clicked, this, &Wizard::back);
+    connect(m_readButton, &QPushButton::clicked, this, &Wizard::next);
+    connect(m_okButton, &QPushButton::clicked, this, &Wizard::accept);
+}
+
+void Wizard::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    keyChanged(m_address->text());
+}
+
+void Wizard::keyChanged(const QString&)
+{
+    const bool any = Acceptable(m_address, m_address->text()) || Acceptable(m_mask, m_mask->text())
+        || Acceptable(m_gateway, m_gateway->text()) || Acceptable(m_timeout, m_timeout->text());
+    m_submitButton->setEnabled(any);
+}
+
+void Wizard::key2Changed(const QString& text)
+{
+    m_submitButton->setEnabled(Acceptable(m_mask, text));
+}
+
+void Wizard::key3Changed(const QString& text)
+{
+    m_submitButton->setEnabled(Acceptable(m_gateway, text));
+}
+
+void Wizard::key4Changed(const QString& text)
+{
+    m_submitButton->setEnabled(Acceptable(m_timeout, text));
+}
+
+void Wizard::next()
+{
+    m_view->SendWebServerRequest(QStringLiteral("0"));
+}
+
+void Wizard::RxWebInfo(QString s1, QString s2)
+{
+    if (s2 != m_host || !AnswerPattern().match(s1).hasMatch())
+        return;
+    qDebug() << "Got it";
+
+    struct Item {
+        const char* key;
+        QLineEdit* field;
+        QString* lastRead;
+    };
+    const Item items[] = {
+        {"ip=", m_address, &m_lastAddress},
+        {"m=", m_mask, &m_lastMask},
+        {"gw=", m_gateway, &m_lastGateway},
+        {"to=", m_timeout, &m_lastTimeout},
+    };
+    for (const Item& item : items) {
+        const QRegularExpressionMatch match = ItemPattern(item.key).match(s1);
+        if (!match.hasMatch())
+            continue;
+        QString value = match.captured(1);
+        // An empty value read is still a value: it must not count as absent.
+        if (value.isNull())
+            value = QStringLiteral("");
+        *item.lastRead = value;
+        item.field->setText(*item.lastRead);
+        SetItalic(item.field, false);
+        if (item.field == m_timeout)
+            m_timeoutEdited = false;
+    }
+}
+
+QString Wizard::SettingsToSend()
+{
+    QString settings;
+    qDebug() << "Got it submit";
+
+    struct Item {
+        const char* key;
+        const char* trace;
+        QLineEdit* field;
+        const QString& lastRead;
+    };
+    const Item addresses[] = {
+        {"ip=", "Send a new IP", m_address, m_lastAddress},
+        {"m=", "Send a new Mask", m_mask, m_lastMask},
+        {"gw=", "Send a new Gateway", m_gateway, m_lastGateway},
+    };
+    for (const Item& item : addresses) {
+        const QString text = item.field->text();
+        // A null last-read text differs from every text, the empty one too.
+        const bool changed = item.lastRead.isNull() || text != item.lastRead;
+        if (!changed || !AddressPattern().match(text).hasMatch())
+            continue;
+        qDebug().noquote() << QString::fromLatin1(item.trace) + text;
+        settings += QString::fromLatin1(item.key) + text;
+        SetItalic(item.field, true);
+    }
+
+    const QString timeout = m_timeout->text();
+    const bool changed = m_lastTimeout.isNull() || timeout != m_lastTimeout;
+    // An empty field that nobody typed into holds no wish: sending it would
+    // set the shortest time-out on a unit whose value was never read.
+    const bool untouchedEmpty = timeout.isEmpty() && !m_timeoutEdited;
+    if (changed && !untouchedEmpty) {
+        const QString rounded = RoundTimeout(timeout.toInt(nullptr, 10));
+        m_timeout->setText(rounded);
+        settings += QStringLiteral("to=") + rounded;
+        qDebug().noquote() << QStringLiteral("Send a new Timeout") + rounded;
+        SetItalic(m_timeout, true);
+    }
+    return settings;
+}
+
+void Wizard::back()
+{
+    m_view->SendWebServerRequest(SettingsToSend());
+}
+
+void Wizard::accept()
+{
+    back();
+    QDialog::accept();
+}
