@@ -30,6 +30,17 @@ ViewIconDragDriver* driver = &qtDriver;
 bool running = false;
 ViewIcon* runningSource = nullptr;
 QDrag* runningDrag = nullptr;
+bool cancelled = false;
+
+// Several parts of a view may ask to end the same drag; the driver hears it
+// once.
+void cancelOnce()
+{
+    if (running && !cancelled) {
+        cancelled = true;
+        driver->cancel();
+    }
+}
 
 // The view a widget belongs to: its nearest CommonView, else its window.
 const QWidget* owningView(const QWidget* w)
@@ -74,7 +85,7 @@ ViewIcon::~ViewIcon()
         runningSource = nullptr;
         if (runningDrag)
             runningDrag->setParent(nullptr);
-        driver->cancel();
+        cancelOnce();
     }
 }
 
@@ -95,8 +106,7 @@ ViewIcon* ViewIcon::dragSource()
 
 void ViewIcon::cancelDrag()
 {
-    if (running)
-        driver->cancel();
+    cancelOnce();
 }
 
 void ViewIcon::setDragDriver(ViewIconDragDriver* newDriver)
@@ -157,6 +167,9 @@ QString ViewIcon::typeName() const
 void ViewIcon::layoutLabel()
 {
     // Only the number is bold; every other mode inherits the tile's font.
+    // The label is cleared first: setText with its current text would keep
+    // a picture shown before.
+    label->clear();
     label->setFont(QFont());
     switch (m_mode) {
     case 0:
@@ -235,6 +248,7 @@ void ViewIcon::mouseMoveEvent(QMouseEvent*)
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     running = true;
+    cancelled = false;
     runningSource = this;
     runningDrag = drag;
     driver->exec(drag);
