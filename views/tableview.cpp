@@ -1,13 +1,406 @@
 #include "views/tableview.h"
 
-// Placeholder until the view is built: shows nothing.
+#include <QAction>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "model/virtualswitch.h"
+#include "views/viewicon.h"
+
+namespace {
+
+const char* const fontFamily = "Courier";
+
+QFrame* plainFrame(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::NoFrame);
+    return frame;
+}
+
+template <class Layout>
+Layout* tightLayout(QWidget* on, int spacing = 0)
+{
+    auto* layout = new Layout(on);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void setTextBlack(QWidget* widget)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Text, Qt::black);
+    widget->setPalette(pal);
+}
+
+QLabel* headerLabel(QWidget* parent, const QString& text, int pointSize)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font(QString::fromLatin1(fontFamily), pointSize);
+    font.setBold(true);
+    label->setFont(font);
+    setTextBlack(label);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    label->setMinimumWidth(170);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    return label;
+}
+
+// A tile lays itself out again whenever it is pointed at another port and
+// then takes the policy of its mode; the table keeps its own.
+void keepCellPolicy(ViewIcon* tile)
+{
+    tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+}
+
+// A tile without a port (an output on no input, or a row the switch no
+// longer has) stays empty rather than show a port number 0.
+void pointCell(ViewIcon* tile, Port* port)
+{
+    tile->setPort(port);
+    keepCellPolicy(tile);
+    if (!port)
+        tile->label->clear();
+}
+
+} // namespace
+
 TableView::TableView(VirtualSwitch* vswitch, QWidget* parent, const char* name, Qt::WindowFlags flags)
     : CommonView(vswitch, parent, name, flags)
 {
+    if (!m_switch)
+        return;
+
+    setToolTip(QStringLiteral("Click a number to change ports."));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(227, 224, 217));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    startUpdateTimer();
+
+    auto* layout = tightLayout<QHBoxLayout>(this);
+    layout->addWidget(buildTable());
 }
 
 TableView::~TableView() = default;
 
-void TableView::setRequireUpdate() {}
+void TableView::startUpdateTimer()
+{
+    if (!updateTimer) {
+        updateTimer = new QTimer(this);
+        updateTimer->setObjectName(QStringLiteral("tbv update timer"));
+    }
+    updateTimer->setSingleShot(false);
+    updateTimer->start(50);
+    QObject::disconnect(updateTimer, nullptr, nullptr, nullptr);
+    connect(updateTimer, &QTimer::timeout, this, &TableView::considerUpdating);
+}
 
-void TableView::considerUpdating() {}
+QFrame* TableView::buildTable()
+{
+    const bool both = m_switch->SupportsKVMSwitching() && m_switch->SupportsAudioSwitching();
+    QFrame* table = plainFrame(this);
+    auto* layout = tightLayout<QHBoxLayout>(table, both ? 5 : 0);
+    QFrame* outputHeader = nullptr;
+    QFrame* inputHeader = nullptr;
+    layout->addWidget(buildColumn(table, Side::Outputs, &outputHeader));
+    layout->addWidget(buildColumn(table, Side::Inputs, &inputHeader));
+    // The output title is set larger than the input titles: both headers
+    // get the same height so that the rows below them line up.
+    const int height = qMax(outputHeader->sizeHint().height(), inputHeader->sizeHint().height());
+    outputHeader->setMinimumHeight(height);
+    inputHeader->setMinimumHeight(height);
+    return table;
+}
+
+QFrame* TableView::buildColumn(QWidget* parent, Side side, QFrame** header)
+{
+    QFrame* column = plainFrame(parent);
+    auto* layout = tightLayout<QVBoxLayout>(column);
+    *header = buildColumnHeader(column, side);
+    layout->addWidget(*header);
+    // Extra height goes to the rows, shared alike by the outputs and their
+    // input boxes, so that each output stands level with its inputs.
+    layout->addWidget(buildColumnBody(column, side), 1);
+    return column;
+}
+
+QFrame* TableView::buildColumnHeader(QWidget* parent, Side side)
+{
+    QFrame* header = plainFrame(parent);
+    auto* layout = tightLayout<QHBoxLayout>(header);
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    if (side == Side::Outputs) {
+        layout->addWidget(headerLabel(header, m_switch->GetOutputsLabel(true), 12));
+    } else if (kvm && audio) {
+        const QString inputs = m_switch->GetInputsLabel(true);
+        layout->addWidget(headerLabel(header, inputs + QStringLiteral(" (KVM)"), 10));
+        layout->addWidget(headerLabel(header, inputs + QStringLiteral(" (Audio)"), 10));
+    } else if (kvm || audio) {
+        layout->addWidget(headerLabel(header, m_switch->GetInputsLabel(true), 12));
+    }
+    return header;
+}
+
+QFrame* TableView::buildColumnBody(QWidget* parent, Side side)
+{
+    QFrame* body = plainFrame(parent);
+    auto* layout = tightLayout<QVBoxLayout>(body);
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    for (int o = 1; o <= numOutputs(); ++o) {
+        if (side == Side::Outputs) {
+            ViewIcon* tile = makeCell(body, side, o, CT::Kvm);
+            layout->addWidget(tile);
+            outputCells.append(tile);
+        } else if (kvm && audio) {
+            auto* box = new QWidget(body);
+            auto* boxLayout = tightLayout<QVBoxLayout>(box);
+            ViewIcon* kvmTile = makeCell(box, side, m_switch->GetConnectedInputNumber(o, CT::Kvm), CT::Kvm);
+            ViewIcon* audioTile =
+                makeCell(box, side, m_switch->GetConnectedInputNumber(o, CT::Audio), CT::Audio);
+            boxLayout->addWidget(kvmTile);
+            boxLayout->addWidget(audioTile);
+            layout->addWidget(box);
+            kvmCells.append(kvmTile);
+            audioCells.append(audioTile);
+        } else if (kvm || audio) {
+            const CT type = kvm ? CT::Kvm : CT::Audio;
+            ViewIcon* tile = makeCell(body, side, m_switch->GetConnectedInputNumber(o, type), type);
+            layout->addWidget(tile);
+            (kvm ? kvmCells : audioCells).append(tile);
+        }
+    }
+    return body;
+}
+
+// An input number of 0 (an output on no input, as on a unit without inputs)
+// gives a tile without a port: it shows nothing and its clicks do nothing.
+ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
+{
+    const bool output = side == Side::Outputs;
+    Port* port = output ? static_cast<Port*>(m_switch->GetOutputPort(number))
+                        : static_cast<Port*>(m_switch->GetInputPort(number));
+    const QPixmap* picture = output ? outputPixmap : inputPixmap;
+    auto* tile = new ViewIcon(port, ViewIcon::ModeNumber, picture ? *picture : QPixmap(), parent, "viewicon");
+    if (output) {
+        connect(tile, &ViewIcon::outputLeftClicked, this, &TableView::outputLeftClicked);
+        connect(tile, &ViewIcon::outputRightClicked, this, &TableView::outputRightClicked);
+    } else if (type == CT::Kvm) {
+        connect(tile, &ViewIcon::inputLeftClicked, this, &TableView::inputLeftClickedKvm);
+        connect(tile, &ViewIcon::inputRightClicked, this, &TableView::inputRightClickedKvm);
+    } else {
+        connect(tile, &ViewIcon::inputLeftClicked, this, &TableView::inputLeftClickedAudio);
+        connect(tile, &ViewIcon::inputRightClicked, this, &TableView::inputRightClickedAudio);
+    }
+    // The number is drawn bold in the tile's font as it stands when the
+    // label is laid out, so the family goes in first.
+    QFont font = tile->font();
+    font.setFamily(QString::fromLatin1(fontFamily));
+    tile->setFont(font);
+    setTextBlack(tile);
+    pointCell(tile, port);
+    tile->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    tile->setEnableDragNDrop(false);
+    tile->setMinimumWidth(30);
+    tile->setMaximumWidth(30);
+    return tile;
+}
+
+void TableView::setRequireUpdate()
+{
+    if (!m_switch || !updateTimer)
+        return;
+    requireUpdate = true;
+    updateTimer->start(50);
+}
+
+void TableView::considerUpdating()
+{
+    if (!m_switch || !requireUpdate)
+        return;
+    requireUpdate = false;
+    recalculateAndRedraw();
+}
+
+void TableView::recalculateAndRedraw()
+{
+    if (!m_switch)
+        return;
+    // The rows were built from the counts at construction. Should the switch
+    // have rebuilt its ports since, the tiles must not keep the old ones: a
+    // row the switch no longer has shows nothing.
+    for (int row = 0; row < outputCells.size(); ++row) {
+        Port* output = m_switch->GetOutputPort(row + 1);
+        if (outputCells[row]->port() != output)
+            pointCell(outputCells[row], output);
+    }
+    for (int row = 0; row < kvmCells.size(); ++row)
+        pointCell(kvmCells[row], m_switch->GetConnectedInputPort(row + 1, CT::Kvm));
+    for (int row = 0; row < audioCells.size(); ++row)
+        pointCell(audioCells[row], m_switch->GetConnectedInputPort(row + 1, CT::Audio));
+}
+
+void TableView::outputLeftClicked(ViewIcon* tile, QPoint globalPos) { outputRightClicked(tile, globalPos); }
+
+void TableView::inputLeftClickedKvm(ViewIcon* tile, QPoint globalPos) { inputRightClickedKvm(tile, globalPos); }
+
+void TableView::inputLeftClickedAudio(ViewIcon* tile, QPoint globalPos)
+{
+    inputRightClickedAudio(tile, globalPos);
+}
+
+void TableView::inputRightClickedKvm(ViewIcon* tile, QPoint globalPos) { inputMenu(tile, globalPos, CT::Kvm); }
+
+void TableView::inputRightClickedAudio(ViewIcon* tile, QPoint globalPos)
+{
+    inputMenu(tile, globalPos, CT::Audio);
+}
+
+void TableView::inputMenu(ViewIcon* tile, const QPoint& globalPos, CT type)
+{
+    // A blank tile has no row input to change.
+    if (!m_switch || !tile || !tile->port())
+        return;
+    clickedInputTile = tile;
+
+    const bool kvm = type == CT::Kvm;
+    const QIcon* iconPtr = kvm ? connectKvmIcon : connectAudioIcon;
+    const QIcon icon = iconPtr ? *iconPtr : QIcon();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("input popup menu"));
+    QMenu* list = menu;
+    if (m_switch->SupportsKVMSwitching() && m_switch->SupportsAudioSwitching()) {
+        list = menu->addMenu(icon, kvm ? QStringLiteral("Change Connection -> Kvm/Video")
+                                       : QStringLiteral("Change Connection -> Audio"));
+    }
+    for (int n = 1; n <= numInputs(); ++n) {
+        QAction* item = list->addAction(icon, m_switch->GetInputPort(n)->GetNumberedName());
+        item->setData(n);
+        if (kvm)
+            connect(item, &QAction::triggered, this, [this, n] { popupConnectInputToOutputKvm(n); });
+        else
+            connect(item, &QAction::triggered, this, [this, n] { popupConnectInputToOutputAudio(n); });
+    }
+    runMenu(menu, globalPos);
+}
+
+void TableView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
+{
+    if (!m_switch || !tile || !tile->port())
+        return;
+    clickedOutput = tile->port()->GetNumber();
+
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    // Without a type to switch, or without inputs to offer, there is no menu.
+    if ((!kvm && !audio) || numInputs() < 1)
+        return;
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("output popup menu"));
+    auto addInputs = [this](QMenu* list, const QIcon& icon, const QString& prefix, void (TableView::*slot)(int)) {
+        for (int n = 1; n <= numInputs(); ++n) {
+            QAction* item = list->addAction(icon, prefix + m_switch->GetInputPort(n)->GetNumberedName());
+            item->setData(n);
+            connect(item, &QAction::triggered, this, [this, slot, n] { (this->*slot)(n); });
+        }
+    };
+    auto iconOf = [](const QIcon* icon) { return icon ? *icon : QIcon(); };
+
+    if (kvm && audio) {
+        struct Entry {
+            const char* text;
+            const QIcon* icon;
+            const char* submenuName;
+            void (TableView::*slot)(int);
+        };
+        const Entry entries[] = {
+            {"Connect to Input -> Kvm/Video and Audio", connectBothIcon,
+             "input menu subpopup for ports - Kvm/Video and Audio", &TableView::popupConnectOutputToInputBoth},
+            {"Connect to Input -> Kvm/Video", connectKvmIcon, "input menu subpopup for ports - Kvm/Video",
+             &TableView::popupConnectOutputToInputKvm},
+            {"Connect to Input -> Audio", connectAudioIcon, "input menu subpopup for ports - Audio",
+             &TableView::popupConnectOutputToInputAudio},
+        };
+        for (const Entry& entry : entries) {
+            const QIcon icon = iconOf(entry.icon);
+            QMenu* sub = menu->addMenu(icon, QString::fromLatin1(entry.text));
+            sub->setObjectName(QString::fromLatin1(entry.submenuName));
+            addInputs(sub, icon, QString(), entry.slot);
+        }
+    } else if (audio) {
+        addInputs(menu, iconOf(connectAudioIcon), QStringLiteral("Connect to "),
+                  &TableView::popupConnectOutputToInputAudio);
+    } else {
+        addInputs(menu, iconOf(connectKvmIcon), QStringLiteral("Connect to "),
+                  &TableView::popupConnectOutputToInputKvm);
+    }
+    runMenu(menu, globalPos);
+}
+
+// The menu runs its own event loop: monitor lines and timer ticks are
+// handled meanwhile, and a removed switch deletes the view (and with it the
+// menu, its child) before exec returns.
+void TableView::runMenu(QMenu* menu, const QPoint& globalPos)
+{
+    QPointer<TableView> self(this);
+    QPointer<QMenu> guard(menu);
+    menu->exec(globalPos);
+    if (!self)
+        return;
+    delete guard.data();
+}
+
+void TableView::popupConnectInputToOutputAudio(int input) { connectClickedInputRow(input, CT::Audio); }
+
+void TableView::popupConnectInputToOutputKvm(int input) { connectClickedInputRow(input, CT::Kvm); }
+
+void TableView::connectClickedInputRow(int input, CT type)
+{
+    if (!m_switch)
+        return;
+    const bool kvm = type == CT::Kvm;
+    if (!(kvm ? m_switch->SupportsKVMSwitching() : m_switch->SupportsAudioSwitching()))
+        return;
+    const QList<ViewIcon*>& cells = kvm ? kvmCells : audioCells;
+    for (int row = 0; row < cells.size() && row < outputCells.size(); ++row) {
+        if (cells[row] != clickedInputTile)
+            continue;
+        if (const Port* output = outputCells[row]->port())
+            requestConnection(output->GetNumber(), input, type);
+        return;
+    }
+}
+
+void TableView::popupConnectOutputToInputKvm(int input) { requestConnection(clickedOutput, input, CT::Kvm); }
+
+void TableView::popupConnectOutputToInputAudio(int input) { requestConnection(clickedOutput, input, CT::Audio); }
+
+void TableView::popupConnectOutputToInputBoth(int input)
+{
+    requestConnection(clickedOutput, input, CT::Kvm);
+    requestConnection(clickedOutput, input, CT::Audio);
+}
+
+void TableView::requestConnection(int output, int input, CT type)
+{
+    // Only the menus call this, for an output that a tile showed.
+    if (output < 1)
+        return;
+    emit doConnection(output, input, type);
+    setRequireUpdate();
+}
