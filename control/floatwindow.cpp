@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
@@ -21,10 +22,15 @@ constexpr int kFirstSwitch = 1;
 constexpr int kLastSwitch = 15;
 constexpr int kViewButtonWidth = 40;
 
-// A row leaves its list before it is deleted, so the list's selection
-// change (and with it the buttons) follows at once.
+// A row leaves its list before it is deleted. The toolkit would make the
+// next row current and selected; a removed selection stays empty instead,
+// so the buttons that act on it turn off with it.
 void DeleteRow(QTreeWidget* list, QTreeWidgetItem* row)
 {
+    if (row->isSelected() || list->currentItem() == row) {
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
+    }
     delete list->takeTopLevelItem(list->indexOfTopLevelItem(row));
 }
 
@@ -33,8 +39,9 @@ template <typename Match>
 void DeleteRows(QTreeWidget* list, Match matches)
 {
     for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-        if (matches(list->topLevelItem(i)))
-            delete list->takeTopLevelItem(i);
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        if (matches(row))
+            DeleteRow(list, row);
     }
 }
 
@@ -75,7 +82,7 @@ void FloatWindow::AddConnection(QString addr)
 {
     if (AlreadyInConnectionsList(addr))
         return;
-    connectionList->addTopLevelItem(new QTreeWidgetItem(QStringList{addr}));
+    connectionList->addTopLevelItem(new PellorListItem({addr}));
 }
 
 void FloatWindow::RemoveConnection(QString addr)
@@ -89,8 +96,8 @@ void FloatWindow::AddLocalSwitch(int cmpt, int swch)
 {
     if (IsAlreadyInLocalList(cmpt, swch))
         return;
-    switchList->addTopLevelItem(new QTreeWidgetItem(
-        QStringList{kLocalHostText, SwitchRowComportText(cmpt), SwitchRowSwitchText(swch)}));
+    switchList->addTopLevelItem(
+        new PellorListItem({kLocalHostText, SwitchRowComportText(cmpt), SwitchRowSwitchText(swch)}));
 }
 
 void FloatWindow::AddRemoteSwitch(QString addr, int cmpt, int swch)
@@ -101,8 +108,8 @@ void FloatWindow::AddRemoteSwitch(QString addr, int cmpt, int swch)
     }
     if (IsAlreadyInRemoteList(addr, cmpt, swch))
         return;
-    switchList->addTopLevelItem(new QTreeWidgetItem(
-        QStringList{addr, SwitchRowComportText(cmpt), SwitchRowSwitchText(swch)}));
+    switchList->addTopLevelItem(
+        new PellorListItem({addr, SwitchRowComportText(cmpt), SwitchRowSwitchText(swch)}));
     AddConnection(addr);
 }
 
@@ -204,8 +211,12 @@ void FloatWindow::BuildUi()
     matrixButton = new QPushButton(tr("&Matrix"), viewButtons);
     tableButton = new QPushButton(tr("&Table"), viewButtons);
     for (QPushButton* button : {lineButton, matrixButton, tableButton}) {
-        // Fixed at 40 pixels unless the font needs more for the whole text.
-        button->setFixedWidth(qMax(kViewButtonWidth, button->minimumSizeHint().width()));
+        // Fixed at 40 pixels, or wider where the font needs more room for
+        // the whole text inside the button's frame.
+        const int textWidth = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+        const int frame = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                               + button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        button->setFixedWidth(qMax(kViewButtonWidth, textWidth + frame));
         viewButtonsLayout->addWidget(button);
     }
     viewButtonsLayout->addItem(ExpandingSpacer());

@@ -1,5 +1,9 @@
 #include "control/guiconfig.h"
 
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include "ui_iguiconfig.h"
 #include "views/viewtype.h"
 
 IGuiConfig::IGuiConfig(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -9,12 +13,26 @@ IGuiConfig::IGuiConfig(QWidget* parent, const char* name, bool modal, Qt::Window
     if (name)
         setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setupUi(this);
-    // Each group's column of buttons stands at the top of its box.
-    ButtonGroup4Column->setAlignment(Qt::AlignTop);
-    ButtonGroup6Column->setAlignment(Qt::AlignTop);
-    ButtonGroup4Column->setObjectName(QString());
-    ButtonGroup6Column->setObjectName(QString());
+    Ui::IGuiConfig form;
+    form.setupUi(this);
+    IGuiConfigLayout = form.IGuiConfigLayout;
+    Layout22 = form.Layout22;
+    ButtonGroup4 = form.ButtonGroup4;
+    lnr = form.lnr;
+    ro = form.ro;
+    ButtonGroup6 = form.ButtonGroup6;
+    line = form.line;
+    matrix = form.matrix;
+    table = form.table;
+    Layout1 = form.Layout1;
+    buttonOk = form.buttonOk;
+    buttonCancel = form.buttonCancel;
+    // Each group's column of buttons stands at the top of its box; the
+    // columns carry no name of their own.
+    for (QVBoxLayout* column : {form.ButtonGroup4Column, form.ButtonGroup6Column}) {
+        column->setAlignment(Qt::AlignTop);
+        column->setObjectName(QString());
+    }
 }
 
 GuiConfig::GuiConfig(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)

@@ -6,14 +6,33 @@
 #include <QDialog>
 #include <QList>
 
-#include "ui_iguiconfig.h"
+class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
 
-// The form as designed; no behaviour of its own.
-class IGuiConfig : public QDialog, public Ui::IGuiConfig {
+// The form as designed (forms/iguiconfig.ui); no behaviour of its own. The
+// members point at the form's widgets and layouts, which the dialog owns.
+class IGuiConfig : public QDialog {
     Q_OBJECT
 public:
     explicit IGuiConfig(QWidget* parent = nullptr, const char* name = nullptr,
                         bool modal = false, Qt::WindowFlags flags = {});
+
+    QVBoxLayout* IGuiConfigLayout = nullptr;
+    QHBoxLayout* Layout22 = nullptr;
+    QGroupBox* ButtonGroup4 = nullptr;
+    QRadioButton* lnr = nullptr;
+    QRadioButton* ro = nullptr;
+    QGroupBox* ButtonGroup6 = nullptr;
+    QCheckBox* line = nullptr;
+    QCheckBox* matrix = nullptr;
+    QCheckBox* table = nullptr;
+    QHBoxLayout* Layout1 = nullptr;
+    QPushButton* buttonOk = nullptr;
+    QPushButton* buttonCancel = nullptr;
 };
 
 class GuiConfig : public IGuiConfig {

@@ -3,6 +3,16 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+// A row of the lists. Rows that tie on the sorted column stand in the
+// order of their other columns, left to right, so a host's switches read
+// in port and switch order (" 3" before "10").
+class PellorListItem : public QTreeWidgetItem {
+public:
+    explicit PellorListItem(const QStringList& texts);
+    bool operator<(const QTreeWidgetItem& other) const override;
+};
 
 class PellorListView : public QTreeWidget {
     Q_OBJECT

@@ -3,7 +3,10 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeWidgetItem>
+
+#include "control/wizard.h"
 
 namespace {
 
@@ -86,7 +89,14 @@ void SwitchListView::slotConfigWebServer()
     QTreeWidgetItem* row = SelectedRow();
     if (!row)
         return;
-    // TODO: run the web-server settings wizard for the row once it exists.
+    // The row's host text goes unchanged: the wizard itself reads "Local"
+    // as the local monitor. Requests and answers pass through the window
+    // that holds the sidebar.
+    QPointer<Wizard> wizard = new Wizard(window(), SwitchRowHost(row), SwitchRowComport(row),
+                                         SwitchRowSwitch(row), this, nullptr);
+    wizard->exec();
+    // The list (and the wizard with it) may be gone once the run ends.
+    delete wizard.data();
 }
 
 void SwitchListView::slotOpenLineView()
