@@ -102,7 +102,7 @@ bool BaseSwitchView::event(QEvent* event)
 
 bool BaseSwitchView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_watchedFrame && event->type() == QEvent::DeferredDelete)
+    if (watched == m_watchedFrame.data() && event->type() == QEvent::DeferredDelete)
         return deferDeletionDuringDrag(watched);
     return QFrame::eventFilter(watched, event);
 }

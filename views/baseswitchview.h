@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include "model/ct.h"
@@ -82,5 +83,5 @@ private:
     // changed since then are written back.
     NameFileRecord m_loadedNames;
     bool m_namesLoaded = false;
-    QObject* m_watchedFrame = nullptr;
+    QPointer<QObject> m_watchedFrame;
 };
