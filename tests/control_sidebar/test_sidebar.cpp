@@ -85,6 +85,27 @@ private:
         QVERIFY2(index >= 0, qPrintable(row));
         list->setCurrentItem(list->topLevelItem(index));
     }
+    // Writes each of the six view requests the sidebar emits as
+    // "signal host comport switch" (no host for the local ones).
+    void RecordViewRequests(QStringList& emitted)
+    {
+        const auto local = [this, &emitted](void (FloatWindow::*signal)(int, int), const char* name) {
+            connect(sidebar, signal, this, [&emitted, name](int c, int s) {
+                emitted << QStringLiteral("%1  %2 %3").arg(name).arg(c).arg(s);
+            });
+        };
+        const auto remote = [this, &emitted](void (FloatWindow::*signal)(QString, int, int), const char* name) {
+            connect(sidebar, signal, this, [&emitted, name](QString h, int c, int s) {
+                emitted << QStringLiteral("%1 %2 %3 %4").arg(name, h).arg(c).arg(s);
+            });
+        };
+        local(&FloatWindow::OpenLocalLineView, "OpenLocalLineView");
+        local(&FloatWindow::OpenLocalMatrixView, "OpenLocalMatrixView");
+        local(&FloatWindow::OpenLocalTableView, "OpenLocalTableView");
+        remote(&FloatWindow::OpenRemoteLineView, "OpenRemoteLineView");
+        remote(&FloatWindow::OpenRemoteMatrixView, "OpenRemoteMatrixView");
+        remote(&FloatWindow::OpenRemoteTableView, "OpenRemoteTableView");
+    }
     // A right click inside the list; answers whether the list took it.
     bool RightClick(QTreeWidget* list)
     {
@@ -363,15 +384,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, host);
         QStringList emitted;
-        const auto record = [&](const char* name, const QString& addr, int c, int s) {
-            emitted << QStringLiteral("%1 %2 %3 %4").arg(name, addr).arg(c).arg(s);
-        };
-        connect(sidebar, &FloatWindow::OpenLocalLineView, this, [&](int c, int s) { record("OpenLocalLineView", {}, c, s); });
-        connect(sidebar, &FloatWindow::OpenLocalMatrixView, this, [&](int c, int s) { record("OpenLocalMatrixView", {}, c, s); });
-        connect(sidebar, &FloatWindow::OpenLocalTableView, this, [&](int c, int s) { record("OpenLocalTableView", {}, c, s); });
-        connect(sidebar, &FloatWindow::OpenRemoteLineView, this, [&](QString h, int c, int s) { record("OpenRemoteLineView", h, c, s); });
-        connect(sidebar, &FloatWindow::OpenRemoteMatrixView, this, [&](QString h, int c, int s) { record("OpenRemoteMatrixView", h, c, s); });
-        connect(sidebar, &FloatWindow::OpenRemoteTableView, this, [&](QString h, int c, int s) { record("OpenRemoteTableView", h, c, s); });
+        RecordViewRequests(emitted);
         Fill();
 
         // Without a selected row the slot does nothing.
@@ -416,13 +429,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, expected);
         QStringList emitted;
-        const auto record = [&](const char* name, const QString& addr, int c, int s) {
-            emitted << QStringLiteral("%1 %2 %3 %4").arg(name, addr).arg(c).arg(s);
-        };
-        connect(sidebar, &FloatWindow::OpenRemoteLineView, this, [&](QString h, int c, int s) { record("OpenRemoteLineView", h, c, s); });
-        connect(sidebar, &FloatWindow::OpenRemoteMatrixView, this, [&](QString h, int c, int s) { record("OpenRemoteMatrixView", h, c, s); });
-        connect(sidebar, &FloatWindow::OpenRemoteTableView, this, [&](QString h, int c, int s) { record("OpenRemoteTableView", h, c, s); });
-        QSignalSpy local(sidebar, &FloatWindow::OpenLocalLineView);
+        RecordViewRequests(emitted);
         Fill();
         SwitchListView* list = sidebar->SwitchList();
 
@@ -437,7 +444,6 @@ private slots:
         QCOMPARE(texts, (QStringList{"Open &Line View", "Open &Matrix View", "Open &Table View",
                                      "Config &WebServer"}));
         QCOMPARE(emitted, expected.isEmpty() ? QStringList{} : QStringList{expected});
-        QCOMPARE(local.count(), 0);
     }
 
     void webServerEntry()
