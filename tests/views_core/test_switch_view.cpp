@@ -116,6 +116,7 @@ private slots:
     void captions();
     void filtering_data();
     void filtering();
+    void localLinesOnlyForALocalView();
     void sameDescriptionTwiceChangesNothing();
     void removedSwitchClosesTheView();
     void requests_data();
@@ -207,6 +208,20 @@ void TestSwitchView::filtering()
     QCOMPARE(o.view->viewWindow() != nullptr, built);
     QCOMPARE(o.frame->isVisible(), built);
     QVERIFY(o.sent->isEmpty());
+}
+
+void TestSwitchView::localLinesOnlyForALocalView()
+{
+    BaseSwitchView remote(MatrixViewType, kLocal, 1, 3);
+    BaseSwitchView local(MatrixViewType, 1, 3);
+    QVERIFY(remote.IsRemote() && !remote.IsLocal());
+    QVERIFY(local.IsLocal() && local.windowTitle().isEmpty());
+    remote.RecvLocalSmMsg(Msg01(UnitSpec()));
+    local.RecvLocalSmMsg(Msg01(UnitSpec()));
+    QVERIFY(!remote.viewWindow());
+    QVERIFY(local.viewWindow());
+    // Without a parent the view is never shown.
+    QVERIFY(!local.isVisible());
 }
 
 void TestSwitchView::sameDescriptionTwiceChangesNothing()
