@@ -3,18 +3,28 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 #include "control/guimain.h"
+#include "control/matrixswitcher.h"
+#include "monitor/nullcheck.h"
 #include "monitor/switchmonitor.h"
 
-int StartControlProgram(int, char**)
+int StartControlProgram(int argc, char** argv)
 {
-    std::fputs("pellor2: the control program is not part of this build; start the monitor "
-               "with -sm\n",
-               stderr);
-    return 1;
+    auto* app = new QApplication(argc, argv);
+    CheckPtr(app, "guimain", 51);
+    // Deleted before main returns: every view still open writes its port
+    // names as it goes.
+    auto* window = new MatrixSwitcher(nullptr, "class MatrixSwitcher", Qt::WindowFlags{});
+    CheckPtr(window, "guimain", 52);
+    QObject::connect(app, &QApplication::lastWindowClosed, app, &QCoreApplication::quit);
+    QTimer::singleShot(0, window, &MatrixSwitcher::Go);
+    const int result = app->exec();
+    window->CloseAllOpenViews();
+    delete window;
+    delete app;
+    return result;
 }
 
 int StartMonitor(int argc, char** argv)

@@ -1,0 +1,175 @@
+// The control program's main window: the sidebar of switches and
+// connections beside the area of switch views, the menus and toolbar, and
+// the links to the local and remote monitors whose lines it routes to the
+// views and whose requests it writes back to the right monitor.
+//
+// The class is split over several files: matrixswitcher.cpp (construction,
+// menus, start-up, teardown), matrixswitcher_views.cpp (opening and closing
+// views, configuration), matrixswitcher_help.cpp (guide, manual, about),
+// matrixswitcher_links.cpp (the sockets) and matrixswitcher_routing.cpp
+// (the monitor's lines, the switch cache, requests).
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+#include <memory>
+
+class BaseSwitchView;
+class FloatWindow;
+class MonitorLauncher;
+class QAction;
+class QDialog;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTextBrowser;
+class QTimer;
+class SettingsHandler;
+
+// The first description line (01) seen of one switch of one monitor.
+struct CachedSwitchInfo {
+    QString host;
+    int comport = 0;
+    int switchNumber = 0;
+    QString line;
+};
+
+class MatrixSwitcher : public QMainWindow {
+    Q_OBJECT
+public:
+    // Every link goes to this port of the monitor.
+    static constexpr quint16 kMonitorPort = 9901;
+    // Host text of the monitor on this machine.
+    static const char kLocalHost[];
+
+    explicit MatrixSwitcher(QWidget* parent = nullptr, const char* name = nullptr,
+                            Qt::WindowFlags flags = {});
+    ~MatrixSwitcher() override;
+
+    // Replaces the way a local monitor is started (tests count starts).
+    void SetMonitorLauncher(std::unique_ptr<MonitorLauncher> launcher);
+    // How long a started monitor is waited for, and the pause between tries.
+    void SetMonitorStartBounds(int totalMs, int retryMs);
+
+    bool IsMatrixViewOpen(const QString& host, int comport, int switchNumber) const;
+    bool IsLineViewOpen(const QString& host, int comport, int switchNumber) const;
+    bool IsTableViewOpen(const QString& host, int comport, int switchNumber) const;
+
+    FloatWindow* Sidebar() const { return sidebar; }
+    QMdiArea* Workspace() const { return workspace; }
+    QTextBrowser* Guide() const { return guideViewer; }
+    QTextBrowser* HelpViewer() const { return helpViewer; }
+    QMenu* ViewsMenu() const { return viewsMenu; }
+    const QList<BaseSwitchView*>& OpenViews() const { return openViews; }
+    // Host texts of the remote links, in the order they were asked for.
+    QStringList RemoteHosts() const;
+    QTcpSocket* LocalSocket() const { return localSocket; }
+    // The open communication warnings.
+    QList<QDialog*> Warnings() const;
+
+    // The cached first description of a switch, or an empty text.
+    QString FindSwitchInfo(const QString& host, int comport, int switchNumber) const;
+    void StoreSwitchInfo(const QString& host, int comport, int switchNumber,
+                         const QString& line);
+
+public slots:
+    void Go();
+    void slot_OpenLocalMatrixView(int comport, int switchNumber);
+    void slot_OpenLocalTableView(int comport, int switchNumber);
+    void slot_OpenLocalLineView(int comport, int switchNumber);
+    void slot_OpenRemoteMatrixView(QString host, int comport, int switchNumber);
+    void slot_OpenRemoteTableView(QString host, int comport, int switchNumber);
+    void slot_OpenRemoteLineView(QString host, int comport, int switchNumber);
+    void slot_OpenNewConnection();
+    void slot_CloseConnection(QString host);
+    void slot_exit();
+    void slot_connected();
+    void slot_local_connectionClosed();
+    void slot_remote_connectionClosed();
+    void slot_readyRead();
+    void slot_local_error(int error);
+    void slot_remote_error(int error);
+    void slot_bsv_destroyed(QObject* view);
+    void CloseAllOpenViews();
+    void RunConfig();
+    void ShowFirstTimeDialog();
+    void ShowManual();
+    void About();
+    void OpenConnectionToLocalSmServer();
+    void CloseConnectionToLocalSmServer();
+    void ProcessLocalMessage(const QString& line);
+    void ProcessRemoteMessage(const QString& host, const QString& line);
+    void LaunchSM();
+    void SendMsgToSm(QString line, QString host);
+    void ViewAboutToShow();
+    void ToggleSidebar();
+
+signals:
+    void RmtSmMsgRecvd(QString line, QString host);
+
+private:
+    struct RemoteLink {
+        QString host;
+        QTcpSocket* socket = nullptr;
+        bool up = false;  // connected at least once
+    };
+
+    void CreateMenus();
+    void CreateToolbar();
+    bool IsViewOpen(int viewType, const QString& host, int comport, int switchNumber) const;
+    void OpenView(int viewType, const QString& host, int comport, int switchNumber);
+    void ConnectView(BaseSwitchView* view);
+    // Takes every view of the host (and switch, when given) out of the list.
+    QList<BaseSwitchView*> TakeViews(const QString& host, int comport = 0,
+                                     int switchNumber = 0);
+    void DeleteViews(const QList<BaseSwitchView*>& views);
+
+    void RemoveHost(const QString& host, QTcpSocket* socket);
+    // Stops the socket's notifications to this window and frees it once
+    // the current notification has been delivered.
+    void ReleaseSocket(QTcpSocket* socket);
+    int RemoteLinkIndex(const QTcpSocket* socket) const;
+    int RemoteLinkIndex(const QString& host) const;
+    // The host text a socket of ours was opened with; empty for a stranger.
+    QString HostOf(const QTcpSocket* socket) const;
+    void ConnectLocal();
+    void RetryLocal();
+    void GiveUpLocal();
+    void LocalLinkLost();
+    void RemoteLinkLost(QTcpSocket* socket);
+    void RemoteConnectFailed(QTcpSocket* socket);
+    void ShowCommunicationWarning(const QString& host, int comport, int switchNumber);
+
+    QAction* sidebarAction = nullptr;
+    QMdiArea* workspace = nullptr;
+    QTextBrowser* guideViewer = nullptr;
+    QMdiSubWindow* guideWindow = nullptr;
+    QTextBrowser* helpViewer = nullptr;
+    FloatWindow* sidebar = nullptr;
+    QMenu* viewsMenu = nullptr;
+    QTcpSocket* localSocket = nullptr;
+    bool localUp = false;
+    SettingsHandler* settings = nullptr;
+    bool remoteOnly = false;
+    bool sidebarVisible = true;
+    bool helpFound = false;
+    QList<BaseSwitchView*> openViews;
+    QList<RemoteLink> remoteLinks;
+    QList<CachedSwitchInfo> switchInfoCache;
+
+    // Starting the local monitor: at most one start per user request, then
+    // tries at a pace until the deadline.
+    std::unique_ptr<MonitorLauncher> launcher;
+    QTimer* localRetryTimer = nullptr;
+    qint64 localStartDeadline = 0;  // ms since epoch; 0: no start pending
+    int monitorStartTotalMs = 10000;
+    int monitorStartRetryMs = 300;
+
+    // One open warning per (host, COM port, switch).
+    QHash<QString, QPointer<QDialog>> warnings;
+};

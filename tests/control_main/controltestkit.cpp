@@ -1,0 +1,171 @@
+#include "controltestkit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "control/ipdialog.h"
+#include "control/matrixswitcher.h"
+#include "model/msgbuilders.h"
+#include "model/settingshandler.h"
+#include "model/switchstate.h"
+#include "model/switchstatetext.h"
+
+FakeMonitor::FakeMonitor(const QString& address) : address(address)
+{
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* client = server.nextPendingConnection()) {
+            ++accepted;
+            clients.append(client);
+            connect(client, &QTcpSocket::readyRead, this,
+                    [this, client] { received.append(client->readAll()); });
+            connect(client, &QTcpSocket::disconnected, this, [this, client] {
+                clients.removeAll(client);
+                client->deleteLater();
+            });
+        }
+    });
+}
+
+FakeMonitor::~FakeMonitor()
+{
+    for (QTcpSocket* client : std::as_const(clients)) {
+        client->disconnect(this);
+        client->abort();
+        delete client;
+    }
+}
+
+bool FakeMonitor::Listen()
+{
+    QDeadlineTimer deadline(20000);
+    while (!server.listen(QHostAddress(address), MatrixSwitcher::kMonitorPort)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+void FakeMonitor::Send(const QByteArray& bytes)
+{
+    for (QTcpSocket* client : std::as_const(clients)) {
+        client->write(bytes);
+        client->flush();
+    }
+}
+
+void FakeMonitor::CloseClients()
+{
+    const QList<QTcpSocket*> all = clients;
+    for (QTcpSocket* client : all)
+        client->disconnectFromHost();
+}
+
+int FakeMonitor::Connected() const
+{
+    return int(clients.size());
+}
+
+QStringList FakeMonitor::TakeLines()
+{
+    QStringList lines;
+    qsizetype end;
+    while ((end = received.indexOf('\n')) >= 0) {
+        lines.append(QString::fromLatin1(received.left(end + 1)));
+        received.remove(0, end + 1);
+    }
+    return lines;
+}
+
+BoxWatcher::BoxWatcher()
+{
+    connect(&timer, &QTimer::timeout, this, &BoxWatcher::Poll);
+    timer.start(10);
+}
+
+void BoxWatcher::Poll()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible())
+            continue;
+        boxes.append(ShownBox{box->windowTitle(), box->text()});
+        if (QAbstractButton* button = box->defaultButton())
+            button->click();
+        else
+            box->reject();
+    }
+}
+
+void AnswerNextModal(const char* className, std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, className, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(className))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(10);
+}
+
+void AnswerAddress(const QString& address)
+{
+    AnswerNextModal("IPDialog", [address](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>()->setText(address);
+        QMetaObject::invokeMethod(dialog, "OkClicked");
+    });
+}
+
+ControlEnvironment::ControlEnvironment() : previousDir(QDir::currentPath())
+{
+    // The store's folder is fixed at its first use in a process.
+    static QTemporaryDir options;
+    qputenv("XDG_CONFIG_HOME", QDir(options.path()).absolutePath().toLocal8Bit());
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenlor"),
+              QStringLiteral("Pellor2K"))
+        .clear();
+    QDir::setCurrent(work.path());
+}
+
+QByteArray ControlEnvironment::NameFile() const
+{
+    QFile file(QDir(work.path()).filePath(QStringLiteral("config.dat")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ControlEnvironment::~ControlEnvironment()
+{
+    QDir::setCurrent(previousDir);
+}
+
+QString DescriptionLine(int comport, int unit, int inputs, int outputs, int inputOnOutput1)
+{
+    SwitchState state(comport, unit);
+    state.SetSize(quint8(inputs), quint8(outputs));
+    state.SetKVMSwitching(TriState::Yes);
+    state.SetAudioSwitching(TriState::Yes);
+    state.SetVersionString(QStringLiteral("EMU-SWITCH V1.00\r"));
+    if (inputOnOutput1)
+        state.SetKVMConnection(1, quint8(inputOnOutput1));
+    return BuildMsg01(SwitchStateToText(state));
+}
+
+std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch)
+{
+    auto window = std::make_unique<MatrixSwitcher>(nullptr, "class MatrixSwitcher");
+    window->SetMonitorLauncher(std::make_unique<CountingLauncher>(launches, std::move(onLaunch)));
+    return window;
+}

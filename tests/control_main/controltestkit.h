@@ -1,0 +1,115 @@
+// Shared by the control program's tests: a scripted monitor on port 9901 of
+// a loopback address, a watcher that records and answers message boxes,
+// answers for the address and configuration dialogs, a fake monitor start
+// and a fresh options store and working folder per test.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "control/monitorlauncher.h"
+
+class MatrixSwitcher;
+class QTcpSocket;
+
+// A monitor that only says what the test tells it and records what it gets.
+class FakeMonitor : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeMonitor(const QString& address = QStringLiteral("127.0.0.1"));
+    ~FakeMonitor() override;
+
+    // Listens on port 9901; retried for a while, another program may hold
+    // the port for a moment.
+    bool Listen();
+    void Send(const QByteArray& bytes);  // to every connected client
+    void Send(const QString& line) { Send(line.toLatin1()); }
+    void CloseClients();
+    int Accepted() const { return accepted; }
+    int Connected() const;
+    // Whole lines received so far (LF-terminated), taken from the front.
+    QStringList TakeLines();
+    QByteArray received;
+
+private:
+    QString address;
+    QTcpServer server;
+    QList<QTcpSocket*> clients;
+    int accepted = 0;
+};
+
+// Counts the monitor starts instead of starting anything; may run an action
+// at each start (a monitor that comes up later).
+class CountingLauncher : public MonitorLauncher {
+public:
+    explicit CountingLauncher(int* counter, std::function<void()> onLaunch = {})
+        : counter(counter), onLaunch(std::move(onLaunch))
+    {
+    }
+    bool Launch() override
+    {
+        ++*counter;
+        if (onLaunch)
+            onLaunch();
+        return true;
+    }
+
+private:
+    int* counter;
+    std::function<void()> onLaunch;
+};
+
+struct ShownBox {
+    QString title;
+    QString text;
+};
+
+// While alive, every message box that shows is recorded and answered with
+// its default button.
+class BoxWatcher : public QObject {
+    Q_OBJECT
+public:
+    BoxWatcher();
+    QList<ShownBox> boxes;
+
+private:
+    void Poll();
+    QTimer timer;
+};
+
+// Answers the next modal dialog of class T with the action, once.
+void AnswerNextModal(const char* className, std::function<void(QWidget*)> action);
+// Answers the address dialog with the text and "&Ok".
+void AnswerAddress(const QString& address);
+
+// Empty options (in a store of this process's own) and an empty working
+// folder while alive.
+class ControlEnvironment {
+public:
+    ControlEnvironment();
+    ~ControlEnvironment();
+    QString WorkDir() const { return work.path(); }
+    // The "config.dat" of the working folder; empty when there is none.
+    QByteArray NameFile() const;
+
+private:
+    QTemporaryDir work;
+    QString previousDir;
+};
+
+// A 01 line of an inputs x outputs unit with KVM and audio; output 1 on
+// the given input for KVM when it is not 0.
+QString DescriptionLine(int comport, int unit, int inputs = 4, int outputs = 4,
+                        int inputOnOutput1 = 0);
+
+// A main window whose monitor starts are counted, not made.
+std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch = {});
