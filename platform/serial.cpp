@@ -7,13 +7,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -122,6 +126,59 @@ int PollMs(std::int64_t deadlineMs)
 // How long a write may wait without the driver taking a single byte.
 constexpr int kWriteStallMs = 2000;
 
+// The last reason each COM port could not be opened, so that a port that
+// stays busy is reported once and not on every pass of a scan.
+std::mutex reasonsMutex;
+std::map<int, int> lastReasons;
+
+// Errors that mean there is no device behind the name: a missing node, or a
+// serial node without hardware. Such a port is simply not there.
+bool MeansAbsent(int error)
+{
+    return error == ENOENT || error == ENODEV || error == ENXIO || error == EIO
+           || error == ENOTDIR;
+}
+
+// Why a permission was refused, when the device's group can be named.
+std::string GroupHint(const std::string& path)
+{
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    const group* g = getgrgid(st.st_gid);
+    if (!g || !g->gr_name || st.st_gid == 0)
+        return {};
+    return std::string(" (join the group \"") + g->gr_name + "\" that owns the device)";
+}
+
+// One line on standard error for a device that exists but cannot be used,
+// once per port until the reason changes. error 0 notes a successful open.
+void NoteOpenResult(int n, const std::string& path, int error)
+{
+    const int reason = MeansAbsent(error) ? 0 : error;
+    {
+        std::lock_guard<std::mutex> lock(reasonsMutex);
+        int& last = lastReasons[n];
+        if (last == reason)
+            return;
+        last = reason;
+    }
+    if (reason == 0)
+        return;
+    std::string line = "COM" + std::to_string(n) + " (" + path + "): " + std::strerror(reason);
+    if (reason == EACCES || reason == EPERM)
+        line += GroupHint(path);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Closes a descriptor whose set-up failed and reports why.
+SerialHandle FailOpen(int n, const std::string& path, int fd, int error)
+{
+    close(fd);
+    NoteOpenResult(n, path, error);
+    return kInvalidSerial;
+}
+
 } // namespace
 
 SerialHandle OpenComPort(int n)
@@ -130,16 +187,24 @@ SerialHandle OpenComPort(int n)
     if (path.empty())
         return kInvalidSerial;
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteOpenResult(n, path, errno);
         return kInvalidSerial;
+    }
 
     // TIOCEXCL keeps other programs out (root passes it); the lock also keeps
     // out a second open from this process and from root.
     termios tio{};
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0
-        || tcgetattr(fd, &tio) != 0) {
-        close(fd);
-        return kInvalidSerial;
+    if (!isatty(fd))
+        return FailOpen(n, path, fd, ENOTTY);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return FailOpen(n, path, fd, errno == EWOULDBLOCK ? EBUSY : errno);
+    if (ioctl(fd, TIOCEXCL) != 0)
+        return FailOpen(n, path, fd, errno);
+    if (tcgetattr(fd, &tio) != 0) {
+        const int error = errno;
+        (void)ioctl(fd, TIOCNXCL);
+        return FailOpen(n, path, fd, error);
     }
     // A terminal starts with line editing, echo and CR/LF translation, each
     // of which would corrupt the byte stream; the speed is left as it was.
@@ -150,9 +215,11 @@ SerialHandle OpenComPort(int n)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-        close(fd);
-        return kInvalidSerial;
+        const int error = errno;
+        (void)ioctl(fd, TIOCNXCL);
+        return FailOpen(n, path, fd, error);
     }
+    NoteOpenResult(n, path, 0);
 
     HandleRecord record;
     int lines = 0;
@@ -170,6 +237,10 @@ bool CloseSerial(SerialHandle h)
         if (records.erase(h) == 0)
             return false;
     }
+    // The exclusive flag belongs to the terminal, not to this descriptor: on
+    // a pseudo-terminal whose other side stays open it would outlive the
+    // close and turn every later open by a user without root rights away.
+    (void)ioctl(h, TIOCNXCL);
     close(h); // also releases the lock
     return true;
 }

@@ -44,12 +44,17 @@ int ComNumberFromName(const char* name);
 // Opens COM port n for exclusive use (TIOCEXCL and flock), without making it
 // the controlling terminal, non-blocking, raw, 8 data bits, one stop bit,
 // parity checking off. kInvalidSerial when the device is missing or busy.
+// A device that is there but cannot be used (busy, no permission) is named
+// with the system's reason in one line on standard error, once per port
+// until the reason changes; a missing device is passed over in silence.
 SerialHandle OpenComPort(int n);
 
 // Same by name ("COM1:" .. "COM4:" or "COM7").
 SerialHandle OpenComPortByName(const char* name);
 
-// Closes the device and forgets its time-out record. False for an invalid handle.
+// Closes the device and forgets its time-out record; clears the exclusive
+// flag first, so that the next open by any user finds the device free.
+// False for an invalid handle.
 bool CloseSerial(SerialHandle h);
 
 bool GetSerialState(SerialHandle h, SerialState& state);

@@ -21,6 +21,11 @@ namespace {
 
 const QString kMenuPrompt = "Enter value: ";
 
+// Root passes a terminal's exclusive flag; the console's reopen is tested as
+// this ordinary user instead.
+constexpr int kNobody = 65534;
+const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+
 bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_iflag & ICRNL); }
 bool IsCooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL); }
 
@@ -170,6 +175,53 @@ private slots:
         QCOMPARE(status, 128 + sig); // ended by the signal itself
         QVERIFY(console.terminalSettings(t));
         QVERIFY(IsCooked(t));
+    }
+
+    // As a user without root rights: the setup menu closes and reopens the
+    // port and changes the speed, and the console still talks to the unit;
+    // a second console started after the first ended gets the port too.
+    void unprivilegedConsoleKeepsTheLine()
+    {
+        QString program = QStringLiteral(LINTROP_BIN);
+        QStringList prefix;
+        if (geteuid() == 0) {
+            QProcess probe;
+            probe.start("setpriv", kDropRights + QStringList{"true"});
+            if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit
+                || probe.exitCode() != 0)
+                QSKIP("This machine cannot run a program as an ordinary user "
+                      "(setpriv --reuid=65534 failed or is missing)");
+            prefix = kDropRights + QStringList{program};
+            program = QStringLiteral("setpriv");
+        }
+        QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
+        QVERIFY(emu_.addUnit(1, 4, 4));
+        if (geteuid() == 0)
+            QVERIFY(chown(emu_.ptyPath().toLocal8Bit().constData(), kNobody, kNobody) == 0);
+
+        const QByteArray answered = "RU 01<CR>\nRU 01<CR>\n\n*<CR>\n\n04,04<CR>";
+        const QList<QByteArray> runs = {
+            // Setup: port COM1 again (close and open), 4800 baud; then "RU".
+            "31" "1" "2" "4800\r" "\x1b" "1f",
+            "1f",
+        };
+        for (const QByteArray& keys : runs) {
+            QProcess lintrop;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("COM1", emu_.ptyPath());
+            lintrop.setProcessEnvironment(env);
+            lintrop.start(program, prefix);
+            QVERIFY(lintrop.waitForStarted());
+            lintrop.write(keys);
+            lintrop.closeWriteChannel();
+            QVERIFY(lintrop.waitForFinished(15000));
+            QCOMPARE(lintrop.exitCode(), 0);
+            const QByteArray out = lintrop.readAllStandardOutput();
+            const QByteArray err = lintrop.readAllStandardError();
+            QVERIFY2(!out.contains("Could not open"), (out.right(600) + err).constData());
+            QVERIFY2(out.contains(answered), (out.right(600) + err).constData());
+        }
+        QCOMPARE(emu_.logCommands(), (QList<QByteArray>{"RU 01", "RU 01"}));
     }
 
     void endOfInputEndsCleanly()

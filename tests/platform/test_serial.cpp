@@ -5,8 +5,15 @@
 #include "tests/common/cpu_clock.h"
 #include "tests/common/pty_line.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -27,6 +34,59 @@ std::string ReadAll(SerialHandle h, int waitMs = 300)
         got.append(chunk, size_t(n));
     }
     return got;
+}
+
+// The user and group a test drops to when it runs as root: root passes the
+// exclusive flag of a terminal, so only an ordinary user shows what it does.
+constexpr uid_t kNobody = 65534;
+// Exit code of a child that could not give up its rights.
+constexpr int kCannotDrop = 97;
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+// Runs body in a child process as an ordinary user (user and group 65534
+// when this process is root, else as it is) and returns its exit code.
+int RunUnprivileged(const std::function<int()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (RunsAsRoot()
+            && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0
+                || setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(kCannotDrop);
+        const int code = body();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// What run wrote to standard error (also from a child process it forks).
+std::string StandardErrorOf(const std::function<void()>& run)
+{
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    if (!capture)
+        return "(no capture file)";
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    std::rewind(capture);
+    char chunk[256];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, capture)) > 0;)
+        text.append(chunk, n);
+    std::fclose(capture);
+    return text;
 }
 
 // A COM port on a fresh pty, opened through the layer and closed at the end.
@@ -163,6 +223,94 @@ private slots:
         QVERIFY(!CloseSerial(l.h));
         l.h = OpenComPortByName("COM7");
         QVERIFY(l.h != kInvalidSerial);
+    }
+
+    // The exclusive flag of a terminal outlives a close while the other side
+    // of a pty stays open, and turns an ordinary user's next open away
+    // unless the close clears it.
+    void reopenWithoutRootRights()
+    {
+        PtyLine line(kPort);
+        QVERIFY(line.ok());
+        if (RunsAsRoot())
+            QVERIFY(chown(line.slavePath().c_str(), kNobody, kNobody) == 0);
+        const int code = RunUnprivileged([] {
+            for (int round = 1; round <= 3; ++round) {
+                const SerialHandle h = OpenComPort(kPort);
+                if (h == kInvalidSerial)
+                    return round;
+                CloseSerial(h);
+            }
+            return 0;
+        });
+        if (code == kCannotDrop)
+            QSKIP("This machine does not let the test give up root rights (setresuid failed)");
+        QVERIFY2(code == 0, qPrintable(QString("open number %1 failed").arg(code)));
+    }
+
+    void openFailureSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("message"); // on standard error, once
+        QTest::newRow("missing: silent") << QByteArray("/nonexistent/tty") << QString();
+        QTest::newRow("not a terminal") << QByteArray("/dev/null")
+                                        << "COM9 (/dev/null): " + QString(strerror(ENOTTY)) + "\n";
+    }
+    void openFailureSaysWhy()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, message);
+        qputenv("COM9", path);
+        const std::string said = StandardErrorOf([] {
+            QCOMPARE(OpenComPort(9), kInvalidSerial);
+            QCOMPARE(OpenComPort(9), kInvalidSerial);
+        });
+        qunsetenv("COM9");
+        QCOMPARE(QString::fromStdString(said), message);
+    }
+
+    // A port held by someone else is named once while it stays busy, and
+    // again once it has been free in between.
+    void busyPortIsNamedOncePerReason()
+    {
+        OpenLine l;
+        QVERIFY(l.h != kInvalidSerial);
+        const std::string busy =
+            "COM7 (" + l.line.slavePath() + "): " + strerror(EBUSY) + "\n";
+        QCOMPARE(StandardErrorOf([] {
+                     QCOMPARE(OpenComPort(kPort), kInvalidSerial);
+                     QCOMPARE(OpenComPort(kPort), kInvalidSerial);
+                 }),
+                 busy);
+        QVERIFY(CloseSerial(l.h));
+        QCOMPARE(StandardErrorOf([&] {
+                     l.h = OpenComPort(kPort);
+                     QVERIFY(l.h != kInvalidSerial);
+                     QCOMPARE(OpenComPort(kPort), kInvalidSerial);
+                 }),
+                 busy);
+    }
+
+    // No permission: the reason and the group that owns the device.
+    void deniedPortNamesItsGroup()
+    {
+        PtyLine line(kPort);
+        QVERIFY(line.ok());
+        QVERIFY(chmod(line.slavePath().c_str(), 0) == 0);
+        struct stat st{};
+        QVERIFY(stat(line.slavePath().c_str(), &st) == 0);
+        const group* owner = getgrgid(st.st_gid);
+        int code = -1;
+        const std::string said = StandardErrorOf([&] {
+            code = RunUnprivileged([] { return OpenComPort(kPort) == kInvalidSerial ? 0 : 1; });
+        });
+        if (code == kCannotDrop)
+            QSKIP("This machine does not let the test give up root rights (setresuid failed)");
+        QCOMPARE(code, 0);
+        std::string expected = "COM7 (" + line.slavePath() + "): " + strerror(EACCES);
+        if (owner && st.st_gid != 0)
+            expected += std::string(" (join the group \"") + owner->gr_name + "\" that owns the device)";
+        QCOMPARE(QString::fromStdString(said), QString::fromStdString(expected + "\n"));
     }
 
     void unusableDevices_data()
