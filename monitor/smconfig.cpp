@@ -1,6 +1,7 @@
 #include "monitor/smconfig.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -30,6 +31,22 @@ SmConfig::SmConfig(int maxComport, int fullScanMinutes, int knownScanSeconds,
     // The COM port column sits at the top of its group box.
     form->comportTopLayout->setAlignment(Qt::AlignTop);
     InitWidgets();
+    FitToText();
+}
+
+void SmConfig::FitToText()
+{
+    // The form's size is the least the dialog takes; fonts wider than the
+    // form was drawn for make it grow until every text shows whole. The
+    // wrapped texts need their height for the width they get, which a
+    // window's minimum size does not take into account by itself.
+    QLayout* grid = layout();
+    grid->activate();
+    QSize fit = sizeHint().expandedTo(size());
+    if (grid->hasHeightForWidth())
+        fit.setHeight(qMax(fit.height(), grid->totalHeightForWidth(fit.width())));
+    setMinimumSize(fit);
+    resize(fit);
 }
 
 SmConfig::~SmConfig() = default;

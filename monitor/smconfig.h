@@ -28,6 +28,9 @@ public:
     int GetKnownScanFrequency() const { return knownScanFrequency; }
 
 private:
+    // Grows the dialog beyond the form's size where its texts need room.
+    void FitToText();
+
     std::unique_ptr<Ui::ISmConfig> form;
     int maxComport;
     int fullScanFrequency;

@@ -1,5 +1,6 @@
 #include "monitor/smgui.h"
 
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +34,11 @@ SmGui::SmGui(QWidget* parent, const char* name, Qt::WindowFlags flags)
     // Each list sits at the top of its group box.
     form->connectionsBoxLayout->setAlignment(Qt::AlignTop);
     form->switchBoxLayout->setAlignment(Qt::AlignTop);
+    // The frame is placed by hand, outside any layout of the window: it
+    // keeps the form's size unless its titles and buttons need more room
+    // (wider fonts than the form was drawn for).
+    form->mainframe->layout()->activate();
+    form->mainframe->resize(form->mainframe->size().expandedTo(form->mainframe->minimumSizeHint()));
     setWindowTitle(QStringLiteral("QNL Switch Monitor v1.0"));
     // The buttons are wired once the event loop runs.
     QTimer::singleShot(0, this, &SmGui::Init);
@@ -49,6 +55,17 @@ QString SmGui::SwitchEntryText(const QString& stateText)
         .arg(state.GetSwitchNumber())
         .arg(state.GetNumberOfOutputs())
         .arg(state.GetNumberOfInputs());
+}
+
+QSize SmGui::SizeShowingFrame(const QSize& wanted) const
+{
+    const QRect frame = form->mainframe->geometry();
+    QSize size = wanted;
+    if (frame.width() > wanted.width())
+        size.setWidth(frame.right() + 1);
+    if (frame.height() > wanted.height())
+        size.setHeight(frame.bottom() + 1);
+    return size;
 }
 
 void SmGui::Init()

@@ -34,6 +34,10 @@ signals:
     void QuitApplication();
 
 protected:
+    // The window size to use in place of wanted: wanted, grown where the
+    // frame has grown beyond it to show its texts whole.
+    QSize SizeShowingFrame(const QSize& wanted) const;
+
     // The widgets of the form (lists and buttons by their object names).
     std::unique_ptr<Ui::ismgui> form;
 };

@@ -31,10 +31,17 @@ const char kLocalHost[] = "127.0.0.1";
 // A help text shorter than this counts as "not found".
 constexpr int kMinHelpTextLength = 30;
 const char kHelpNotFoundCaption[] = "Help File Not Found";
+// %1: the folder the help file was looked for in.
 const char kHelpNotFoundText[] =
     "<p>The help file was not found.  See if there is a HELP folder in the directory in "
-    "which the TVT was installed (usually C:\\Program Files\\QNL\\).  If there isn't, then "
-    "reinstall the TVT.";
+    "which the TVT was installed (usually %1).  If there isn't, then reinstall the TVT.";
+
+// Where the help viewer looks for its page: the "help" folder of the
+// working directory.
+QString HelpFolder()
+{
+    return QDir(QStringLiteral("help")).absolutePath();
+}
 
 } // namespace
 
@@ -44,7 +51,7 @@ SwitchMonitor::SwitchMonitor(QWidget* parent, const char* name, Qt::WindowFlags 
     settings = new SettingsHandler(this, "settingshandler");
     settings->Init(SettingsHandler::Windows, kSettingsRoot);
 
-    resize(500, 200);
+    resize(SizeShowingFrame(QSize(500, 200)));
 
     // Port states (all Unknown), port objects (none yet) and the read buffer.
     CreatePortTables();
@@ -149,8 +156,7 @@ void SwitchMonitor::ShowManual()
         helpBrowser->hide();
         helpBrowser->setWindowIcon(ProgramIcon());
         helpBrowser->setWindowTitle(QStringLiteral("Switch Monitor Help File"));
-        helpBrowser->setSource(
-            QUrl::fromLocalFile(QDir(QStringLiteral("help")).absolutePath() + "/smhelp.htm"));
+        helpBrowser->setSource(QUrl::fromLocalFile(HelpFolder() + "/smhelp.htm"));
         helpBrowser->reload();
     }
 
@@ -165,8 +171,11 @@ void SwitchMonitor::ShowManual()
     if (helpBrowser->toPlainText().length() < kMinHelpTextLength) {
         helpShown = false;
         helpBrowser->hide();
+        // The box shows rich text: the path must not be read as markup.
+        const QString folder = QDir::toNativeSeparators(HelpFolder() + "/").toHtmlEscaped();
         QMessageBox::information(this, QString::fromLatin1(kHelpNotFoundCaption),
-                                 QString::fromLatin1(kHelpNotFoundText), QMessageBox::Ok);
+                                 QString::fromLatin1(kHelpNotFoundText).arg(folder),
+                                 QMessageBox::Ok);
         return;
     }
     helpBrowser->resize(630, 470);
@@ -200,7 +209,11 @@ void SwitchMonitor::LaunchControlProgram()
 void SwitchMonitor::closeEvent(QCloseEvent* event)
 {
     // Running and later passes stop at their next check; the window always
-    // closes.
+    // closes. The help viewer goes with it: left open as a window of its own
+    // it would keep the monitor running, and operating switches for every
+    // client, with no window left to stop it.
     quitting = true;
+    if (helpBrowser)
+        helpBrowser->close();
     event->accept();
 }

@@ -2,12 +2,12 @@
 // ports, the table of known units, the scan timers, the TCP server and the
 // client connections. Its operations are split over several source files by
 // concern:
-//   switchmonitor.cpp  construction, start-up, window commands, teardown
-//   sm_ports.cpp       getting a COM port ready, raw writes and read windows
-//   sm_commands.cpp    one switch command with tries, tests and stores
-//   sm_scans.cpp       discovery and refresh passes, timers, removal
-//   sm_server.cpp      server, client list, broadcast
-//   sm_requests.cpp    carrying out one client line
+//   switchmonitor.cpp           construction, start-up, window commands, teardown
+//   switchmonitor_ports.cpp     getting a COM port ready, raw writes and read windows
+//   switchmonitor_commands.cpp  one switch command with tries, tests and stores
+//   switchmonitor_scans.cpp     discovery and refresh passes, timers, removal
+//   switchmonitor_server.cpp    server, client list, broadcast
+//   switchmonitor_requests.cpp  carrying out one client line
 #pragma once
 
 #include <QList>
@@ -46,7 +46,7 @@ public:
                            Qt::WindowFlags flags = {});
     ~SwitchMonitor() override;
 
-    // ---- ports (sm_ports.cpp) -------------------------------------------
+    // ---- ports (switchmonitor_ports.cpp) ----------------------------------
     bool ProbePort(int comPort);
     bool AcquirePort(int comPort);
     bool OpenComport(int comPort);
@@ -54,7 +54,7 @@ public:
     bool WritePort(int comPort, const QString& text, bool pause);
     QString ReadPort(int comPort);
 
-    // ---- switch commands (sm_commands.cpp) ------------------------------
+    // ---- switch commands (switchmonitor_commands.cpp) ---------------------
     bool SendCS(int comPort, int unit, int output, int input, bool& echo);
     bool SendAS(int comPort, int unit, int output, int input, bool& echo);
     bool SendAN(int comPort, int unit, int input, int mute, bool& echo);
@@ -84,7 +84,7 @@ public:
     bool SendRG(int comPort, int unit, bool& echo, QString& gateway);
     bool SendRT(int comPort, int unit, bool& echo, QString& seconds);
 
-    // ---- scans (sm_scans.cpp) -------------------------------------------
+    // ---- scans (switchmonitor_scans.cpp) ----------------------------------
     void ScanPorts(bool knownOnly);
     bool RefreshSwitch(int comPort, int unit);
     void ClassifyVersion(SwitchState* record);
@@ -100,7 +100,7 @@ public:
     // message; false when there was none.
     bool DiscardRecord(int comPort, int unit);
 
-    // ---- server and clients (sm_server.cpp) -----------------------------
+    // ---- server and clients (switchmonitor_server.cpp) --------------------
     bool StartServer();
     void SendToAllClients(const QString& text);
     // What every message 01 and 02 to all clients goes through: the trace
@@ -116,7 +116,7 @@ public:
     // port, traced and sent to every client.
     void BroadcastKnownUnits();
 
-    // ---- client requests (sm_requests.cpp) ------------------------------
+    // ---- client requests (switchmonitor_requests.cpp) ---------------------
     void ProcessClientMessage(SmClientConnection* client, const QString& line);
 
     // ---- start-up and window (switchmonitor.cpp) ------------------------
@@ -148,7 +148,7 @@ protected:
     virtual void LaunchControlProgram();
 
     // Port states, port objects and the read buffer: made by the
-    // constructor, released (ports closed) by the destructor (sm_ports.cpp).
+    // constructor, released (ports closed) by the destructor (switchmonitor_ports.cpp).
     void CreatePortTables();
     void DeletePortTables();
 
@@ -176,7 +176,7 @@ protected:
 
 private:
     // The try loop the command operations share, with its variants
-    // (sm_commands.cpp).
+    // (switchmonitor_commands.cpp).
     struct CommandRules;
     bool RunCommand(int comPort, int unit, const QString& command, const CommandRules& rules,
                     bool& echo);

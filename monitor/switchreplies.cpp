@@ -147,13 +147,14 @@ bool ParseBlock(const QString &command, const QString &reply, int n, unsigned ch
         const QRegularExpressionMatch m = entry.match(lines.at(i));
         if (!m.hasMatch())
             continue;
+        // A matched line counts even when it names an output the caller's
+        // array does not hold (00, or above n): it is an answer in the
+        // block's form, only its entry is not written outside 1..n.
+        any = true;
         const int output = m.captured(1).toInt();
-        // The caller's array holds outputs 1..n only; a line naming any other
-        // output is skipped like a line without an entry.
         if (output < 1 || output > n)
             continue;
         inputs[output - 1] = static_cast<unsigned char>(m.captured(2).toInt());
-        any = true;
     }
     return any;
 }

@@ -73,6 +73,12 @@ bool EmulatedUnit::ValidInput(const std::string& field, int& input) const
     return TwoDigitField(field, input) && input >= 1 && input <= config_.inputs;
 }
 
+bool EmulatedUnit::ValidConnectionInput(const std::string& field, int& input) const
+{
+    // 00 is "no input": the output is disconnected.
+    return TwoDigitField(field, input) && input >= 0 && input <= config_.inputs;
+}
+
 bool EmulatedUnit::ValidOutput(const std::string& field, int& output) const
 {
     return TwoDigitField(field, output) && output >= 1 && output <= config_.outputs;
@@ -89,14 +95,15 @@ bool EmulatedUnit::Execute(const UnitCommand& command, std::vector<std::string>&
 
     if ((code == "CS" || code == "AS") && n == 3) {
         bool kvm = code == "CS";
-        if (!(kvm ? config_.kvm : config_.audio) || !ValidInput(f[1], a) || !ValidOutput(f[2], b))
+        if (!(kvm ? config_.kvm : config_.audio) || !ValidConnectionInput(f[1], a)
+            || !ValidOutput(f[2], b))
             return false;
         (kvm ? state_.connections.kvm : state_.connections.audio)[b] = a;
         return true;
     }
     if ((code == "CA" || code == "AA") && n == 2) {
         bool kvm = code == "CA";
-        if (!(kvm ? config_.kvm : config_.audio) || !ValidInput(f[1], a))
+        if (!(kvm ? config_.kvm : config_.audio) || !ValidConnectionInput(f[1], a))
             return false;
         PortTable& table = kvm ? state_.connections.kvm : state_.connections.audio;
         for (int o = 1; o <= config_.outputs; ++o)

@@ -75,6 +75,8 @@ private:
     // settings.
     void PowerOn();
     bool ValidInput(const std::string& field, int& input) const;
+    // An input, or 00 for none (CS, AS, CA, AA).
+    bool ValidConnectionInput(const std::string& field, int& input) const;
     bool ValidOutput(const std::string& field, int& output) const;
     ConnectionSet PowerOnConnections() const;
 

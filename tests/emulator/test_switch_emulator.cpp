@@ -93,6 +93,7 @@ void TestSwitchEmulator::answersCommand_data()
     QTest::newRow("CS output 9 of 8") << QByteArray("CS 01,01,09\r") << QByteArray("CS 01,01,09\r");
     QTest::newRow("CS one digit") << QByteArray("CS 01,3,02\r") << QByteArray("CS 01,3,02\r");
     QTest::newRow("AS") << QByteArray("AS 01,04,08\r") << QByteArray("AS 01,04,08\r*\r");
+    QTest::newRow("CS input 00 disconnects") << QByteArray("CS 01,00,02\r") << QByteArray("CS 01,00,02\r*\r");
     QTest::newRow("AN") << QByteArray("AN 01,02,01\r") << QByteArray("AN 01,02,01\r*\r");
     QTest::newRow("AN flag 02") << QByteArray("AN 01,02,02\r") << QByteArray("AN 01,02,02\r");
     QTest::newRow("AM") << QByteArray("AM 01,08,00\r") << QByteArray("AM 01,08,00\r*\r");
@@ -100,6 +101,8 @@ void TestSwitchEmulator::answersCommand_data()
     QTest::newRow("AV") << QByteArray("AV 01,08,00\r") << QByteArray("AV 01,08,00\r*\r");
     QTest::newRow("CA") << QByteArray("CA 01,04\r") << QByteArray("CA 01,04\r*\r");
     QTest::newRow("AA") << QByteArray("AA 01,01\r") << QByteArray("AA 01,01\r*\r");
+    QTest::newRow("AA input 00 disconnects all") << QByteArray("AA 01,00\r") << QByteArray("AA 01,00\r*\r");
+    QTest::newRow("CA input 5 of 4") << QByteArray("CA 01,05\r") << QByteArray("CA 01,05\r");
     QTest::newRow("CC") << QByteArray("CC 01,03\r") << QByteArray("CC 01,03\r*\r03\r");
     QTest::newRow("RC") << QByteArray("RC 01,09\r") << QByteArray("RC 01,09\r*\r09\r");
     QTest::newRow("RC bank 10") << QByteArray("RC 01,10\r") << QByteArray("RC 01,10\r");

@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(log.size(), 3);
         for (int i = 1; i < log.size(); ++i) {
             const qint64 gap = log[i].timeMs - log[i - 1].timeMs;
-            QVERIFY2(gap >= 130 && gap <= 400, qPrintable(QString("gap %1 ms").arg(gap)));
+            // About 150 ms; one read window more (100 ms) must not pass.
+            QVERIFY2(gap >= 140 && gap <= 220, qPrintable(QString("gap %1 ms").arg(gap)));
         }
         QVERIFY2(elapsed >= 450 && elapsed <= 1200, qPrintable(QString("took %1 ms").arg(elapsed)));
     }
@@ -517,6 +518,9 @@ private:
             {"AA input 2 on every output", [](M& m, bool& e) { return m.SendAA(1, 1, 2, e); },
              [](const S& r) { return JoinRecord(r, &S::GetAudioConnection); },
              [](const U& u) { return Join(u.audio); }, "2,2,2,2,2,2,2,2"},
+            {"CA input 0 disconnects every output", [](M& m, bool& e) { return m.SendCA(1, 1, 0, e); },
+             [](const S& r) { return JoinRecord(r, &S::GetKVMConnection); },
+             [](const U& u) { return Join(u.kvm); }, "0,0,0,0,0,0,0,0"},
         };
         return cases;
     }

@@ -155,10 +155,7 @@ void TestScanPasses::discoverDisabledDuringFullScan()
 {
     ScanMonitor monitor;
     auto* discover = monitor.findChild<QPushButton*>(QStringLiteral("discover"));
-    if (!discover) {
-        discover = new QPushButton(QStringLiteral("&Discover"), &monitor);
-        discover->setObjectName(QStringLiteral("discover"));
-    }
+    QVERIFY(discover);
     monitor.SetMaxComport(0);
 
     bool enabledInside = true;

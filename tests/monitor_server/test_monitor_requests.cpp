@@ -138,6 +138,19 @@ void TestMonitorRequests::requestDrivesTheUnit_data()
                for (int o = 1; o <= 4; ++o)
                    s.SetAudioConnection(o, 2);
            });
+    // Input 0 is "none": every output is disconnected.
+    QTest::newRow("18 KVM to all, input 0")
+        << QByteArray("18:(c1,s2,p0):\r\n") << QByteArray("CA 02,00")
+        << "03:(c1,s2,n18):\r\n" << RecordChange([](SwitchState& s) {
+               for (int o = 1; o <= 4; ++o)
+                   s.SetKVMConnection(o, 0);
+           });
+    QTest::newRow("19 audio to all, input 0")
+        << QByteArray("19:(c1,s2,p0):\r\n") << QByteArray("AA 02,00")
+        << "03:(c1,s2,n19):\r\n" << RecordChange([](SwitchState& s) {
+               for (int o = 1; o <= 4; ++o)
+                   s.SetAudioConnection(o, 0);
+           });
 }
 
 void TestMonitorRequests::requestDrivesTheUnit()
@@ -197,8 +210,8 @@ void TestMonitorRequests::refusedRequestSendsNothing_data()
                                 << "04:(c1,s1,n15):\r\n" << true << true;
     QTest::newRow("bank 100") << QByteArray("17:(c1,s1,m100):\r\n")
                               << "04:(c1,s1,n17):\r\n" << true << true;
-    QTest::newRow("all-input 0") << QByteArray("19:(c1,s1,p0):\r\n")
-                                 << "04:(c1,s1,n19):\r\n" << true << true;
+    QTest::newRow("all-input 33") << QByteArray("19:(c1,s1,p33):\r\n")
+                                  << "04:(c1,s1,n19):\r\n" << true << true;
     QTest::newRow("number 09") << QByteArray("09:(c1,s1):\r\n")
                                << "04:(c1,s1,n9):\r\n" << false << true;
     QTest::newRow("number 21") << QByteArray("21:(c1,s2):\r\n")

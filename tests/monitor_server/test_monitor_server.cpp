@@ -10,12 +10,24 @@
 #include "model/switchstatetext.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/smserver.h"
+#include "monitor/terminaltrace.h"
 #include "monitorfixture.h"
 
 namespace {
 QString Msg01(const SwitchState* record)
 {
     return QStringLiteral("01:(%1):\r\n").arg(SwitchStateToText(*record));
+}
+
+QStringList debugLines;
+QtMessageHandler previousHandler = nullptr;
+
+void CaptureDebug(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg)
+        debugLines << text;
+    else
+        previousHandler(type, context, text);
 }
 } // namespace
 
@@ -36,6 +48,9 @@ private slots:
     void closeConnectionWithoutSelectionDoesNothing();
     void inputWithoutLineEndIsBounded();
     void unsentOutputIsBounded();
+    void terminalTraceText_data();
+    void terminalTraceText();
+    void terminalShowsWhatClientsGetEscaped();
 };
 
 void TestMonitorServer::listensOnEveryIPv4Address()
@@ -281,6 +296,53 @@ void TestMonitorServer::unsentOutputIsBounded()
     QCOMPARE(monitor.Clients().size(), 1);
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.12"));
     QVERIFY(!reading.PeerClosed());
+}
+
+void TestMonitorServer::terminalTraceText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line end dropped") << "02:(c1,s2):\r\n" << "02:(c1,s2):";
+    QTest::newRow("CR of a version inside")
+        << "01:(c1;s1;vs{'V1.0\r'};):\r\n" << "01:(c1;s1;vs{'V1.0\\r'};):";
+    QTest::newRow("other control characters")
+        << QString("a\tb\nc\x1b[2Jd\x7f") + QChar(0x85) + "\r\n"
+        << "a\\tb\\nc\\x1b[2Jd\\x7f\\x85";
+    QTest::newRow("backslash doubled, Latin-1 kept")
+        << QString::fromLatin1("C:\\x \xe9\r\n") << QString::fromLatin1("C:\\\\x \xe9");
+    QTest::newRow("no line end: nothing dropped") << "x\r" << "x\\r";
+    QTest::newRow("lone LF at the end") << "x\n" << "x\\n";
+}
+
+void TestMonitorServer::terminalTraceText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(TerminalTraceText(message), shown);
+}
+
+// The terminal gets the escaped copy of every broadcast; the bytes to the
+// clients keep their CR.
+void TestMonitorServer::terminalShowsWhatClientsGetEscaped()
+{
+    TestMonitor monitor;
+    monitor.SetMaxComport(1);
+    SwitchState* unit = monitor.AddUnit(1, 1, 2, 2);
+    unit->SetVersionString(QStringLiteral("EMU V1\r"));
+    QVERIFY(monitor.Listen());
+
+    debugLines.clear();
+    previousHandler = qInstallMessageHandler(CaptureDebug);
+    RawClient client;
+    const bool arrived = WaitUntil([&] { return client.received.contains('\n'); }, 2000, {&client});
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(arrived);
+
+    const QString raw = Msg01(unit);
+    QVERIFY(raw.contains(QLatin1String("V1\r'};):\r\n")));
+    QCOMPARE(client.received, raw.toLatin1());
+    QCOMPARE(debugLines, QStringList{TerminalTraceText(raw)});
+    QVERIFY(!debugLines.first().contains(QLatin1Char('\r')));
 }
 
 QTEST_MAIN(TestMonitorServer)

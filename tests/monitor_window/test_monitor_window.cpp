@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -33,6 +36,36 @@ bool IsMonitorMessage01(const QString& trace)
     return trace.startsWith(QLatin1String("01:("));
 }
 
+// Every text of a shown window has its room: labels (wrapped ones at the
+// width they got), buttons and group box titles, each inside the window.
+void VerifyTextsWhole(QWidget* window)
+{
+    const QRect inside = window->rect();
+    auto within = [&](QWidget* w) {
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        QVERIFY2(inside.contains(r), qPrintable(w->objectName() + " lies outside the window"));
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const QString what = label->objectName() + ": " + label->text();
+        within(label);
+        if (label->wordWrap()) {
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(what));
+            QVERIFY2(label->minimumSizeHint().width() <= label->width(), qPrintable(what));
+        } else {
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(what));
+            QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(what));
+        }
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        within(button);
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+    }
+    for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
+        within(box);
+        QVERIFY2(box->minimumSizeHint().width() <= box->width(), qPrintable(box->title()));
+    }
+}
+
 } // namespace
 
 class TestMonitorWindow : public QObject {
@@ -60,8 +93,13 @@ private slots:
     void helpNotFound();
     void helpViewerOpensOnceThenReshows();
 
+    void quitWithHelpViewerOpenEndsTheProgram();
+
     void closingDuringScanEndsIt_data();
     void closingDuringScanEndsIt();
+
+    void textsShowWhole_data();
+    void textsShowWhole();
 
 private:
     QString originalDir;
@@ -339,10 +377,11 @@ void TestMonitorWindow::helpNotFound()
         });
         monitor.Button("help")->click();
         QCOMPARE(caption, QStringLiteral("Help File Not Found"));
+        // The folder that was searched, not a path of another system.
         QCOMPARE(text, QStringLiteral(
             "<p>The help file was not found.  See if there is a HELP folder in the directory "
-            "in which the TVT was installed (usually C:\\Program Files\\QNL\\).  If there "
-            "isn't, then reinstall the TVT."));
+            "in which the TVT was installed (usually %1/help/).  If there "
+            "isn't, then reinstall the TVT.").arg(QFileInfo(folder.path()).canonicalFilePath()));
         QVERIFY(monitor.HelpViewer());
         QVERIFY(!monitor.HelpViewer()->isVisible());
     }
@@ -383,21 +422,51 @@ void TestMonitorWindow::helpViewerOpensOnceThenReshows()
     QCOMPARE(viewer->toPlainText(), shownText);
 }
 
+// The help viewer, a window of its own, goes with the monitor window, so
+// the program ends as the role start runs it: quitting with its last window.
+void TestMonitorWindow::quitWithHelpViewerOpenEndsTheProgram()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_HELP_FILE),
+                        folder.filePath(QStringLiteral("help/smhelp.htm"))));
+    QVERIFY(QDir::setCurrent(folder.path()));
+
+    WindowMonitor monitor;
+    QCoreApplication::processEvents();
+    monitor.Button("help")->click();
+    QVERIFY(monitor.HelpViewer() && monitor.HelpViewer()->isVisible());
+
+    QMetaObject::Connection quit =
+        connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, &monitor, [&] { monitor.Button("Quit")->click(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    const int result = QCoreApplication::exec();
+    disconnect(quit);
+    QCOMPARE(result, 0);
+    QVERIFY(!monitor.isVisible());
+    QVERIFY(!monitor.HelpViewer()->isVisible());
+}
+
 void TestMonitorWindow::closingDuringScanEndsIt_data()
 {
     QTest::addColumn<bool>("closeDuringScan");
-    QTest::newRow("not closed") << false;
-    QTest::newRow("closed") << true;
+    QTest::addColumn<int>("maxComport");
+    QTest::newRow("not closed") << false << 4;
+    QTest::newRow("closed") << true << 4;
+    // No port step at all: only the last loop could announce.
+    QTest::newRow("closed, no COM port to scan") << true << 0;
 }
 
 void TestMonitorWindow::closingDuringScanEndsIt()
 {
     QFETCH(bool, closeDuringScan);
+    QFETCH(int, maxComport);
     WindowMonitor monitor;
     // Above the highest port: touched by no port step, only announced by the
     // pass's last loop.
     monitor.AddUnit(7, 3);
-    monitor.SetMaxComport(4);
+    monitor.SetMaxComport(maxComport);
     bool discoverEnabledDuringScan = true;
     Qt::CursorShape cursorDuringScan = Qt::ArrowCursor;
     QTimer::singleShot(0, &monitor, [&] {
@@ -424,6 +493,40 @@ void TestMonitorWindow::closingDuringScanEndsIt()
     monitor.traces.clear();
     monitor.KnownSwitchScan();
     QCOMPARE(monitor.traces.isEmpty(), closeDuringScan);
+}
+
+void TestMonitorWindow::textsShowWhole_data()
+{
+    QTest::addColumn<int>("pointSize"); // 0: the default font
+    QTest::newRow("default font") << 0;
+    QTest::newRow("large font") << 16;
+}
+
+void TestMonitorWindow::textsShowWhole()
+{
+    QFETCH(int, pointSize);
+    const QFont original = QApplication::font();
+    if (pointSize > 0) {
+        QFont large = original;
+        large.setPointSize(pointSize);
+        QApplication::setFont(large);
+    }
+    {
+        SmConfig dialog(4, 15, 30);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The form's size is the least it takes.
+        QVERIFY(dialog.width() >= 402 && dialog.height() >= 213);
+        VerifyTextsWhole(&dialog);
+    }
+    {
+        WindowMonitor monitor;
+        monitor.AddSwitchToList(StateText(10, 15, 32, 32));
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(monitor.width() >= 500 && monitor.height() >= 200);
+        VerifyTextsWhole(&monitor);
+    }
+    QApplication::setFont(original);
 }
 
 QTEST_MAIN(TestMonitorWindow)

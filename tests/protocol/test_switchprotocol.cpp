@@ -298,7 +298,8 @@ void TestSwitchProtocol::parseBlock_data()
                                        << QByteArray(1, s) + "\x04";
     QTest::newRow("output above n skipped") << 2 << head + "01:03\r03:09\r" << true
                                             << QByteArray("\x03") + s;
-    QTest::newRow("only foreign outputs") << 2 << head + "00:05\r99:04\r" << false
+    // Still an answer in the block's form: true, and nothing written.
+    QTest::newRow("only foreign outputs") << 2 << head + "00:05\r99:04\r" << true
                                           << QByteArray(2, s);
     QTest::newRow("wrong echo") << 1 << "GB 01,00\r*\r01:03\r" << false << QByteArray(1, s);
     QTest::newRow("CR LF") << 1 << "GM 01,00\r\n*\r\n01:03\r\n" << false << QByteArray(1, s);

@@ -6,6 +6,7 @@
 #include "monitor/nullcheck.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/smserver.h"
+#include "monitor/terminaltrace.h"
 #include "monitor/switchmonitor.h"
 
 bool SwitchMonitor::StartServer()
@@ -72,7 +73,8 @@ void SwitchMonitor::DisconnectClient()
 
 void SwitchMonitor::SendToAllClients(const QString& text)
 {
-    qDebug().noquote() << text;
+    // The terminal gets a readable copy; the clients get the bytes as they are.
+    qDebug().noquote() << TerminalTraceText(text);
     emit sig_send_to_all_clients(text);
 }
 

@@ -300,8 +300,12 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
     }
 
     // Every known unit, on all ten ports: a unit found on a port above a
-    // since-lowered highest port stays announced.
+    // since-lowered highest port stays announced. A monitor that began to
+    // close meanwhile (also with no COM port to scan at all) announces
+    // nothing more.
     ProcessPendingEvents();
+    if (quitting)
+        return;
     for (int p = 1; p <= kComPorts; ++p) {
         ProcessPendingEvents();
         for (int u = 1; u <= kUnits; ++u) {

@@ -22,7 +22,8 @@ bool IsAddressed(int c, int s)
     return SwitchMonitor::IsComPort(c) && SwitchMonitor::IsUnit(s);
 }
 bool IsPort(int p) { return p >= 1 && p <= SwitchState::MaxPorts; }
-bool IsInput(int i) { return i == 0 || IsPort(i); }  // input 0 disconnects
+// Input 0 disconnects: one output for 10 and 11, every output for 18 and 19.
+bool IsInput(int i) { return i == 0 || IsPort(i); }
 bool IsLevel(int v) { return v >= 0 && v <= 99; }  // volume or memory bank
 
 // The fields of a request 10..19 after c and s, in the order of its text.
@@ -76,11 +77,11 @@ const RequestKind kRequests[] = {
      },
      [](SwitchMonitor& m, const Fields& f, bool& e) { return m.SendRC(f.c, f.s, f.first, e); }},
     {[](const QString& l, Fields& f) {  // 18 input p
-         return ParseMsg18(l, f.c, f.s, f.first) && IsPort(f.first);
+         return ParseMsg18(l, f.c, f.s, f.first) && IsInput(f.first);
      },
      [](SwitchMonitor& m, const Fields& f, bool& e) { return m.SendCA(f.c, f.s, f.first, e); }},
     {[](const QString& l, Fields& f) {  // 19 input p
-         return ParseMsg19(l, f.c, f.s, f.first) && IsPort(f.first);
+         return ParseMsg19(l, f.c, f.s, f.first) && IsInput(f.first);
      },
      [](SwitchMonitor& m, const Fields& f, bool& e) { return m.SendAA(f.c, f.s, f.first, e); }},
 };

@@ -194,7 +194,7 @@ bool SwitchMonitor::SendAV(int comPort, int unit, int output, int volume, bool& 
 bool SwitchMonitor::SendCA(int comPort, int unit, int input, bool& echo)
 {
     const QString command = BuildCA(unit, input);
-    CommandRules rules(AckTest(command), IsPortNumber(input));
+    CommandRules rules(AckTest(command), IsConnectionInput(input));
     rules.store = [=](SwitchState& record) {
         ConnectAllOutputs(record, input, &SwitchState::SetKVMConnection);
     };
@@ -204,7 +204,7 @@ bool SwitchMonitor::SendCA(int comPort, int unit, int input, bool& echo)
 bool SwitchMonitor::SendAA(int comPort, int unit, int input, bool& echo)
 {
     const QString command = BuildAA(unit, input);
-    CommandRules rules(AckTest(command), IsPortNumber(input));
+    CommandRules rules(AckTest(command), IsConnectionInput(input));
     rules.store = [=](SwitchState& record) {
         ConnectAllOutputs(record, input, &SwitchState::SetAudioConnection);
     };
