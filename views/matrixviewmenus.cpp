@@ -1,0 +1,664 @@
+// The mouse actions of the matrix view: hit tests, clicks, the port and
+// cell menus and the slots that turn a menu choice into a request.
+//
+// Menus, the confirmation box and the event pumps all run nested event
+// loops, in which monitor lines, redraws and even the view's deletion can
+// happen. So each handler takes the ports it acts on when it starts, and
+// after every nested loop it checks that the view still exists.
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidgetAction>
+
+#include "model/virtualswitch.h"
+#include "views/matrixlayout.h"
+#include "views/matrixview.h"
+#include "views/volume.h"
+
+namespace {
+
+constexpr int kPumpLimit = 3000;  // ms
+
+const char kBothText[] = "Connect Ports -> Kvm/Video and Audio";
+const char kKvmText[] = "Connect Ports -> Kvm/Video";
+const char kAudioText[] = "Connect Ports -> Audio";
+const char kPortsText[] = "Connect Ports...";
+const char kToAllText[] = "Connect Input To All Outputs";
+const char kRenameText[] = "Rename";
+const char kVolumeText[] = "Adjust Volume Settings";
+const char kHighlightText[] = "Highlighted Mouse Tracking";
+const char kLeftClickText[] = "Left Clicking = Connect To All";
+
+QIcon IconOf(const QIcon* icon)
+{
+    return icon ? *icon : QIcon();
+}
+
+// Port names are the user's text: an ampersand is shown, not taken as a
+// shortcut marker.
+QString MenuText(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QMenu* AddSubmenu(QMenu* menu, const QIcon* icon, const char* text, const char* name)
+{
+    QMenu* submenu = menu->addMenu(IconOf(icon), QString::fromLatin1(text));
+    if (name)
+        submenu->setObjectName(QString::fromLatin1(name));
+    return submenu;
+}
+
+CT TypeOf(int type)
+{
+    return type == int(CT::Audio) ? CT::Audio : CT::Kvm;
+}
+
+}  // namespace
+
+// --- hit tests ----------------------------------------------------------------
+
+bool MatrixView::hitCell(const QPoint& p, int& r, int& c) const
+{
+    const int outputs = numOutputs();
+    const int inputs = numInputs();
+    if (!layout || !layout->InnerGridRect(outputs, inputs).contains(p)) {
+        r = c = 0;
+        return false;
+    }
+    if (r >= 1 && r <= outputs && c >= 1 && c <= inputs
+        && layout->CellOutlineRect(r, c).contains(p))
+        return true;
+    for (int row = 1; row <= outputs; ++row)
+        for (int column = 1; column <= inputs; ++column)
+            if (layout->CellOutlineRect(row, column).contains(p)) {
+                r = row;
+                c = column;
+                return true;
+            }
+    r = c = 0;
+    return false;
+}
+
+namespace {
+
+// The hint's box first, then the first outline that holds the point.
+template <typename Box, typename Outline>
+bool HitHeader(const QPoint& p, int& k, int count, Box box, Outline outline)
+{
+    if (k >= 1 && k <= count && box(k).contains(p))
+        return true;
+    for (int n = 1; n <= count; ++n)
+        if (outline(n).contains(p)) {
+            k = n;
+            return true;
+        }
+    k = 0;
+    return false;
+}
+
+}  // namespace
+
+bool MatrixView::hitInputNumber(const QPoint& p, int& c) const
+{
+    if (!layout) {
+        c = 0;
+        return false;
+    }
+    return HitHeader(
+        p, c, numInputs(), [this](int n) { return layout->InputNumberRect(n); },
+        [this](int n) { return layout->InputNumberOutlineRect(n); });
+}
+
+bool MatrixView::hitInputPicture(const QPoint& p, int& c) const
+{
+    if (!layout) {
+        c = 0;
+        return false;
+    }
+    return HitHeader(
+        p, c, numInputs(), [this](int n) { return layout->InputPictureRect(n); },
+        [this](int n) { return layout->InputPictureOutlineRect(n); });
+}
+
+bool MatrixView::hitOutputNumber(const QPoint& p, int& r) const
+{
+    if (!layout) {
+        r = 0;
+        return false;
+    }
+    return HitHeader(
+        p, r, numOutputs(), [this](int n) { return layout->OutputNumberRect(n); },
+        [this](int n) { return layout->OutputNumberOutlineRect(n); });
+}
+
+bool MatrixView::hitOutputPicture(const QPoint& p, int& r) const
+{
+    if (!layout) {
+        r = 0;
+        return false;
+    }
+    return HitHeader(
+        p, r, numOutputs(), [this](int n) { return layout->OutputPictureRect(n); },
+        [this](int n) { return layout->OutputPictureOutlineRect(n); });
+}
+
+bool MatrixView::hitOutputName(const QPoint& p, int& r) const
+{
+    if (!layout) {
+        r = 0;
+        return false;
+    }
+    const auto name = [this](int n) { return layout->OutputNameRect(n); };
+    return HitHeader(p, r, numOutputs(), name, name);
+}
+
+// --- clicks -------------------------------------------------------------------
+
+void MatrixView::mousePressEvent(QMouseEvent* event)
+{
+    pressPosition = event->position().toPoint();
+    pressButton = int(event->button());
+}
+
+void MatrixView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!layout || !m_switch || int(event->button()) != pressButton)
+        return;
+    if (event->button() == Qt::RightButton)
+        rightClicked(event, pressPosition);
+    else if (event->button() == Qt::LeftButton)
+        leftClicked(event, pressPosition);
+}
+
+// A click counts only when the press and the release hit a target of the
+// same kind; the port under the release is the one acted on.
+void MatrixView::rightClicked(QMouseEvent* event, const QPoint& pressed)
+{
+    const QPoint released = event->position().toPoint();
+    int r = 0, c = 0;
+    if (hitCell(pressed, r, c) && hitCell(released, r, c)) {
+        popupCellHighlightMenu(event);
+        return;
+    }
+    int k = 0;
+    if (hitInputPicture(pressed, k) && hitInputPicture(released, k)) {
+        popupInputMenu(event, k);
+        return;
+    }
+    k = 0;
+    if (hitInputNumber(pressed, k) && hitInputNumber(released, k)) {
+        popupInputMenu(event, k);
+        return;
+    }
+    k = 0;
+    if (hitOutputNumber(pressed, k) && hitOutputNumber(released, k)) {
+        popupOutputMenu(event, k);
+        return;
+    }
+    k = 0;
+    if (hitOutputPicture(pressed, k) && hitOutputPicture(released, k)) {
+        popupOutputMenu(event, k);
+        return;
+    }
+    k = 0;
+    if (hitOutputName(pressed, k) && hitOutputName(released, k))
+        popupOutputMenu(event, k);
+}
+
+void MatrixView::leftClicked(QMouseEvent* event, const QPoint& pressed)
+{
+    const QPoint released = event->position().toPoint();
+    int r = 0, c = 0;
+    if (hitCell(pressed, r, c) && hitCell(released, r, c)) {
+        popupCellConnectMenu(event, r, c);
+        return;
+    }
+    int k = 0;
+    if (hitInputPicture(pressed, k) && hitInputPicture(released, k)) {
+        popupInputLeftClickMenu(event, k);
+        return;
+    }
+    k = 0;
+    if (hitInputNumber(pressed, k) && hitInputNumber(released, k))
+        popupInputLeftClickMenu(event, k);
+}
+
+// --- menus --------------------------------------------------------------------
+
+QMenu* MatrixView::newMenu(QWidget* parent, const char* name)
+{
+    auto* menu = new QMenu(parent);
+    if (name)
+        menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+bool MatrixView::runMenu(QMenu* menu, const QPoint& globalPos)
+{
+    const QPointer<MatrixView> self(this);
+    const QPointer<QMenu> alive(menu);
+    menu->exec(globalPos);
+    delete alive.data();
+    return !self.isNull();
+}
+
+bool MatrixView::pumpEvents()
+{
+    const QPointer<MatrixView> self(this);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpLimit);
+    return !self.isNull();
+}
+
+void MatrixView::addHighlightItem(QMenu* menu)
+{
+    QAction* item = menu->addAction(QString::fromLatin1(kHighlightText), this,
+                                    &MatrixView::toggleHighlight);
+    item->setCheckable(true);
+    item->setChecked(highlightMouse);
+}
+
+void MatrixView::addVolumeItems(QMenu* menu, int port, bool output)
+{
+    QMenu* submenu = AddSubmenu(menu, connectAudioIcon, kVolumeText,
+                                output ? "output menu subpopup for ports - Volume" : nullptr);
+    auto* control = new Volume(submenu);
+    // Set up before anything listens, so that showing the port's values
+    // requests nothing.
+    const Port* entry = output ? static_cast<const Port*>(m_switch->GetOutputPort(port))
+                               : static_cast<const Port*>(m_switch->GetInputPort(port));
+    if (entry) {
+        control->SetVolume(entry->GetVolume());
+        control->MuteEnable(entry->IsMuted());
+    }
+    control->SetPort(port);
+    control->EnableOutput(output);
+    auto* item = new QWidgetAction(submenu);
+    item->setDefaultWidget(control);
+    submenu->addAction(item);
+    submenu->resize(submenu->sizeHint().expandedTo(QSize(60, 121)));
+    connect(control, &Volume::VolumeChanged, this, &CommonView::viewVolumeChanged);
+    connect(control, &Volume::MuteChanged, this, &CommonView::viewMuteChanged);
+    menu->addSeparator();
+}
+
+void MatrixView::popupCellHighlightMenu(QMouseEvent* event)
+{
+    QMenu* menu = newMenu(this, nullptr);
+    addHighlightItem(menu);
+    runMenu(menu, event->globalPosition().toPoint());
+}
+
+void MatrixView::popupCellConnectMenu(QMouseEvent* event, int output, int input)
+{
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    if (kvm && audio) {
+        pendingInput = input;
+        pendingOutput = output;
+        const bool k = m_switch->IsConnected(output, input, CT::Kvm);
+        const bool a = m_switch->IsConnected(output, input, CT::Audio);
+        if (k && a)
+            return;
+        QMenu* menu = newMenu(this, nullptr);
+        if (k) {
+            menu->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
+                            [this] { popupConnectOutputToInputType(int(CT::Audio)); });
+        } else if (a) {
+            menu->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
+                            [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
+        } else {
+            menu->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video and Audio"),
+                            this, &MatrixView::popupConnectOutputToInputAllType);
+            menu->addAction(IconOf(connectKvmIcon), QStringLiteral("Connect Kvm/Video"), this,
+                            [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
+            menu->addAction(IconOf(connectAudioIcon), QStringLiteral("Connect Audio"), this,
+                            [this] { popupConnectOutputToInputType(int(CT::Audio)); });
+        }
+        runMenu(menu, event->globalPosition().toPoint());
+    } else if (audio) {
+        requestConnection(output, input, CT::Audio);
+    } else if (kvm) {
+        requestConnection(output, input, CT::Kvm);
+    }
+}
+
+void MatrixView::popupInputLeftClickMenu(QMouseEvent* event, int input)
+{
+    if (!leftClickConnectsToAll)
+        return;
+    menuInput = input;
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    if (kvm && audio) {
+        const QString text = QString::fromLatin1(kToAllText);
+        QMenu* menu = newMenu(this, nullptr);
+        menu->addAction(IconOf(connectAllBothIcon), text, this,
+                        &MatrixView::popupInputMenu_connectInputToAllOutputsBoth);
+        menu->addAction(IconOf(connectAllKvmIcon), text, this,
+                        &MatrixView::popupInputMenu_connectInputToAllOutputsKvm);
+        menu->addAction(IconOf(connectAllAudioIcon), text, this,
+                        &MatrixView::popupInputMenu_connectInputToAllOutputsAudio);
+        runMenu(menu, event->globalPosition().toPoint());
+    } else if (audio) {
+        connectInputToAllOutputsAudio(input);
+    } else if (kvm) {
+        connectInputToAllOutputsKvm(input);
+    }
+}
+
+void MatrixView::popupInputMenu(QMouseEvent* event, int input)
+{
+    menuInput = input;
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    const int outputs = numOutputs();
+    QMenu* menu = newMenu(this, "input menu popup");
+
+    // A port submenu: connect-to-all, then every output not yet on this
+    // input that way.
+    const auto addPorts = [&](QMenu* submenu, const QIcon* allIcon, void (MatrixView::*toAll)(),
+                              const QIcon* portIcon, void (MatrixView::*viaInput)(int),
+                              bool (*connected)(bool, bool)) {
+        submenu->addAction(IconOf(allIcon), QString::fromLatin1(kToAllText), this, toAll);
+        submenu->addSeparator();
+        for (int o = 1; o <= outputs; ++o) {
+            const bool k = m_switch->IsConnected(o, input, CT::Kvm);
+            const bool a = m_switch->IsConnected(o, input, CT::Audio);
+            const OutputPortEntry* port = m_switch->GetOutputPort(o);
+            if (!port || connected(k, a))
+                continue;
+            submenu->addAction(IconOf(portIcon), MenuText(port->GetNumberedName()), this,
+                               [this, viaInput, o] { (this->*viaInput)(o); });
+        }
+    };
+    const auto both = [](bool k, bool a) { return k && a; };
+    const auto onKvm = [](bool k, bool) { return k; };
+    const auto onAudio = [](bool, bool a) { return a; };
+    const bool volumeItems = m_switch->SupportsInputMuting()
+                             || m_switch->SupportsInputVolumeControl();
+
+    if (kvm && audio) {
+        addPorts(AddSubmenu(menu, connectBothIcon, kBothText, nullptr), connectAllBothIcon,
+                 &MatrixView::popupInputMenu_connectInputToAllOutputsBoth, connectBothIcon,
+                 &MatrixView::popupConnectionViaInputMenuBoth, both);
+        addPorts(AddSubmenu(menu, connectKvmIcon, kKvmText, nullptr), connectAllKvmIcon,
+                 &MatrixView::popupInputMenu_connectInputToAllOutputsKvm, connectKvmIcon,
+                 &MatrixView::popupConnectionViaInputMenuKvm, onKvm);
+        addPorts(AddSubmenu(menu, connectAudioIcon, kAudioText, nullptr), connectAllAudioIcon,
+                 &MatrixView::popupInputMenu_connectInputToAllOutputsAudio, connectAudioIcon,
+                 &MatrixView::popupConnectionViaInputMenuAudio, onAudio);
+        menu->addSeparator();
+        if (volumeItems)
+            addVolumeItems(menu, input, false);
+    } else if (kvm) {
+        addPorts(AddSubmenu(menu, connectKvmIcon, kPortsText, nullptr), connectAllKvmIcon,
+                 &MatrixView::popupInputMenu_connectInputToAllOutputsKvm, connectKvmIcon,
+                 &MatrixView::popupConnectionViaInputMenuKvm, onKvm);
+        menu->addSeparator();
+    } else if (audio) {
+        addPorts(AddSubmenu(menu, connectAudioIcon, kPortsText, nullptr), connectAllAudioIcon,
+                 &MatrixView::popupInputMenu_connectInputToAllOutputsAudio, connectAudioIcon,
+                 &MatrixView::popupConnectionViaInputMenuAudio, onAudio);
+        menu->addSeparator();
+        if (volumeItems)
+            addVolumeItems(menu, input, false);
+    }
+    menu->addAction(QString::fromLatin1(kRenameText), this,
+                    [this, input] { emit pleaseRenameInput(input); });
+    if (kvm || audio) {
+        QAction* item = menu->addAction(QString::fromLatin1(kLeftClickText), this,
+                                        &MatrixView::toggleInputLeftClickMeansConnectToAll);
+        item->setCheckable(true);
+        item->setChecked(leftClickConnectsToAll);
+    }
+    addHighlightItem(menu);
+
+    if (!runMenu(menu, event->globalPosition().toPoint()))
+        return;
+    wipeHighlight();
+    pumpEvents();
+}
+
+void MatrixView::popupOutputMenu(QMouseEvent* event, int output)
+{
+    menuOutput = output;
+    const bool kvm = m_switch->SupportsKVMSwitching();
+    const bool audio = m_switch->SupportsAudioSwitching();
+    const int inputs = numInputs();
+    QMenu* menu = newMenu(this, "output menu popup");
+
+    // A port submenu: every input this output is not yet on that way.
+    const auto addPorts = [&](QMenu* submenu, const QIcon* portIcon,
+                              void (MatrixView::*viaOutput)(int), bool (*connected)(bool, bool)) {
+        for (int c = 1; c <= inputs; ++c) {
+            const bool k = m_switch->IsConnected(output, c, CT::Kvm);
+            const bool a = m_switch->IsConnected(output, c, CT::Audio);
+            const InputPortEntry* port = m_switch->GetInputPort(c);
+            if (!port || connected(k, a))
+                continue;
+            submenu->addAction(IconOf(portIcon), MenuText(port->GetNumberedName()), this,
+                               [this, viaOutput, c] { (this->*viaOutput)(c); });
+        }
+    };
+    const auto both = [](bool k, bool a) { return k && a; };
+    const auto onKvm = [](bool k, bool) { return k; };
+    const auto onAudio = [](bool, bool a) { return a; };
+    const bool volumeItems = m_switch->SupportsOutputMuting()
+                             || m_switch->SupportsOutputVolumeControl();
+
+    if (kvm && audio) {
+        addPorts(AddSubmenu(menu, connectBothIcon, kBothText,
+                            "output menu subpopup for ports - Kvm/Video and Audio"),
+                 connectBothIcon, &MatrixView::popupConnectionViaOutputMenuBoth, both);
+        addPorts(AddSubmenu(menu, connectKvmIcon, kKvmText,
+                            "output menu subpopup for ports - Kvm/Video"),
+                 connectKvmIcon, &MatrixView::popupConnectionViaOutputMenuKvm, onKvm);
+        addPorts(AddSubmenu(menu, connectAudioIcon, kAudioText,
+                            "output menu subpopup for ports - Audio"),
+                 connectAudioIcon, &MatrixView::popupConnectionViaOutputMenuAudio, onAudio);
+        menu->addSeparator();
+        if (volumeItems)
+            addVolumeItems(menu, output, true);
+    } else if (audio) {
+        addPorts(AddSubmenu(menu, connectAudioIcon, kPortsText,
+                            "input menu subpopup for ports - Audio"),
+                 connectAudioIcon, &MatrixView::popupConnectionViaOutputMenuAudio, onAudio);
+        menu->addSeparator();
+        if (volumeItems)
+            addVolumeItems(menu, output, true);
+    } else if (kvm) {
+        addPorts(AddSubmenu(menu, connectKvmIcon, kPortsText,
+                            "input menu subpopup for ports - Kvm/Video"),
+                 connectKvmIcon, &MatrixView::popupConnectionViaOutputMenuKvm, onKvm);
+        menu->addSeparator();
+    }
+    menu->addAction(QString::fromLatin1(kRenameText), this,
+                    [this, output] { emit pleaseRenameOutput(output); });
+    addHighlightItem(menu);
+
+    if (!runMenu(menu, event->globalPosition().toPoint()))
+        return;
+    wipeHighlight();
+    pumpEvents();
+}
+
+// --- requests -----------------------------------------------------------------
+
+void MatrixView::requestConnection(int output, int input, CT type)
+{
+    if (!m_switch)
+        return;
+    const QPointer<MatrixView> self(this);
+    emit doConnection(output, input, type);
+    if (self)
+        setRequireUpdate();
+}
+
+void MatrixView::popupConnectionMenu_connectOutputToSingleInputKvm()
+{
+    const int output = pendingOutput;
+    const int input = pendingInput;
+    wipeHighlight();
+    if (pumpEvents())
+        requestConnection(output, input, CT::Kvm);
+}
+
+void MatrixView::popupConnectionMenu_connectOutputToSingleInputAudio()
+{
+    const int output = pendingOutput;
+    const int input = pendingInput;
+    wipeHighlight();
+    if (pumpEvents())
+        requestConnection(output, input, CT::Audio);
+}
+
+void MatrixView::popupConnectionMenu_connectOutputToSingleInputBoth()
+{
+    const int output = pendingOutput;
+    const int input = pendingInput;
+    wipeHighlight();
+    if (!pumpEvents())
+        return;
+    const QPointer<MatrixView> self(this);
+    requestConnection(output, input, CT::Kvm);
+    if (self)
+        requestConnection(output, input, CT::Audio);
+}
+
+void MatrixView::popupConnectionMenu_connectInputToAllOutputsKvm()
+{
+    const int input = pendingInput;
+    wipeHighlight();
+    if (pumpEvents())
+        connectInputToAllOutputsKvm(input);
+}
+
+void MatrixView::popupConnectionMenu_connectInputToAllOutputsAudio()
+{
+    const int input = pendingInput;
+    wipeHighlight();
+    if (pumpEvents())
+        connectInputToAllOutputsAudio(input);
+}
+
+void MatrixView::popupConnectionMenu_connectInputToAllOutputsBoth()
+{
+    const int input = pendingInput;
+    wipeHighlight();
+    if (pumpEvents())
+        connectInputToAllOutputsBoth(input);
+}
+
+void MatrixView::popupInputMenu_connectInputToAllOutputsBoth()
+{
+    const int input = menuInput;
+    wipeHighlight();
+    if (pumpEvents())
+        connectInputToAllOutputsBoth(input);
+}
+
+void MatrixView::popupInputMenu_connectInputToAllOutputsKvm()
+{
+    const int input = menuInput;
+    wipeHighlight();
+    if (pumpEvents())
+        connectInputToAllOutputsKvm(input);
+}
+
+void MatrixView::popupInputMenu_connectInputToAllOutputsAudio()
+{
+    const int input = menuInput;
+    wipeHighlight();
+    if (pumpEvents())
+        connectInputToAllOutputsAudio(input);
+}
+
+void MatrixView::connectInputToAllOutputsAudio(int input)
+{
+    if (!m_switch)
+        return;
+    const QPointer<MatrixView> self(this);
+    const bool confirmed = confirmConnectToAll();
+    if (self && confirmed)
+        emit doConnectionToAll(input, CT::Audio);
+}
+
+void MatrixView::connectInputToAllOutputsKvm(int input)
+{
+    if (!m_switch)
+        return;
+    const QPointer<MatrixView> self(this);
+    const bool confirmed = confirmConnectToAll();
+    if (self && confirmed)
+        emit doConnectionToAll(input, CT::Kvm);
+}
+
+void MatrixView::connectInputToAllOutputsBoth(int input)
+{
+    if (!m_switch)
+        return;
+    const QPointer<MatrixView> self(this);
+    const bool confirmed = confirmConnectToAll();
+    if (!self || !confirmed)
+        return;
+    emit doConnectionToAll(input, CT::Kvm);
+    if (self)
+        emit doConnectionToAll(input, CT::Audio);
+}
+
+void MatrixView::popupConnectionViaOutputMenuKvm(int input)
+{
+    requestConnection(menuOutput, input, CT::Kvm);
+}
+
+void MatrixView::popupConnectionViaInputMenuKvm(int output)
+{
+    requestConnection(output, menuInput, CT::Kvm);
+}
+
+void MatrixView::popupConnectionViaOutputMenuBoth(int input)
+{
+    const int output = menuOutput;
+    const QPointer<MatrixView> self(this);
+    requestConnection(output, input, CT::Kvm);
+    if (self)
+        requestConnection(output, input, CT::Audio);
+}
+
+void MatrixView::popupConnectionViaInputMenuBoth(int output)
+{
+    const int input = menuInput;
+    const QPointer<MatrixView> self(this);
+    requestConnection(output, input, CT::Kvm);
+    if (self)
+        requestConnection(output, input, CT::Audio);
+}
+
+void MatrixView::popupConnectionViaOutputMenuAudio(int input)
+{
+    requestConnection(menuOutput, input, CT::Audio);
+}
+
+void MatrixView::popupConnectionViaInputMenuAudio(int output)
+{
+    requestConnection(output, menuInput, CT::Audio);
+}
+
+void MatrixView::popupConnectOutputToInputType(int type)
+{
+    requestConnection(pendingOutput, pendingInput, TypeOf(type));
+}
+
+void MatrixView::popupConnectOutputToInputAllType()
+{
+    const int output = pendingOutput;
+    const int input = pendingInput;
+    const QPointer<MatrixView> self(this);
+    requestConnection(output, input, CT::Kvm);
+    if (self && pumpEvents())
+        requestConnection(output, input, CT::Audio);
+}
