@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test the system.
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
-      tmux clang libclang-rt-14-dev iproute2 procps)
+      tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

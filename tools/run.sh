@@ -1,5 +1,7 @@
 #!/bin/bash
-# Installs what is missing, builds, and starts the switch monitor (pellor2 -sm).
+# Installs what is missing, builds what it starts (the program, and the switch
+# emulator when it emulates lines; not the tests), and starts the switch
+# monitor (pellor2 -sm).
 #
 # With COM1 or COM2 set in the environment the monitor uses those serial
 # devices as they are. Without them (a machine without switch hardware) it
@@ -9,8 +11,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+emulate=false
+if [ -z "${COM1:-}" ] && [ -z "${COM2:-}" ]; then
+  emulate=true
+fi
+targets=(pellor2)
+if $emulate; then
+  targets+=(switch_emulator)
+fi
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/plain -j"$(nproc)"
+cmake --build build/plain -j"$(nproc)" --target "${targets[@]}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: the monitor runs without a window (QT_QPA_PLATFORM=offscreen)."
@@ -46,7 +56,8 @@ start_line() {
   return 1
 }
 
-if [ -z "${COM1:-}" ] && [ -z "${COM2:-}" ]; then
+if $emulate; then
+  # Sizes as the emulator takes them: inputs x outputs.
   start_line "1:4x8,3:16x16"
   export COM1=$line_pty
   start_line "2:8x4"
@@ -54,10 +65,12 @@ if [ -z "${COM1:-}" ] && [ -z "${COM2:-}" ]; then
   for n in 3 4 5 6 7 8 9 10; do
     export "COM$n=/nonexistent/com$n"
   done
-  echo "Emulated switch lines: COM1=$COM1 (units 1: 4x8, 3: 16x16), COM2=$COM2 (unit 2: 8x4)."
+  echo "Emulated switch lines:"
+  echo "  COM1=$COM1: unit 1 with 4 inputs, 8 outputs; unit 3 with 16 inputs, 16 outputs"
+  echo "  COM2=$COM2: unit 2 with 8 inputs, 4 outputs"
 fi
 
-echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc 127.0.0.1 9901)."
+echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc -C 127.0.0.1 9901)."
 # Not exec: the emulators are stopped when the monitor has ended.
 set +e
 build/plain/control/pellor2 -sm
