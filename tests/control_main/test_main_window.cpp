@@ -269,6 +269,10 @@ void TestMainWindow::sidebarKeyAndViewsMenu()
                  (QStringList{"Close All Views", QLatin1String(step.menuText),
                               "&Cascade Views"}));
     }
+    // So do the other menus' keys.
+    QVERIFY(!window->Guide());
+    QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
+    QVERIFY(window->Guide() && window->Guide()->isVisible());
 }
 
 void TestMainWindow::duplicateViews_data()

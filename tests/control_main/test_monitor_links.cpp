@@ -275,7 +275,12 @@ void TestMonitorLinks::switchRemoved()
     QCOMPARE(window->OpenViews().size(), 1);
 
     // A closed warning is freed; the next loss opens a new one.
-    QPointer<QDialog> first = window->Warnings().at(0);
+    QPointer<QDialog> first;
+    for (QDialog* warning : window->Warnings()) {
+        if (warning->findChild<QLabel*>()->text().contains(QLatin1String("Switch 1 on COM1")))
+            first = warning;
+    }
+    QVERIFY(first);
     first->findChild<QPushButton*>()->click();
     QTRY_VERIFY(first.isNull());
     QCOMPARE(window->Warnings().size(), 1);
