@@ -31,7 +31,8 @@ bool ParseMuteVolume(const QString &command, const QString &reply, bool &muteSup
 bool ParseVersionLine(const QString &command, const QString &reply, QString &version);
 
 // GM, GB: n data lines "output:input". inputs holds n entries, indexed by
-// output - 1; only the outputs the answer names are written.
+// output - 1; only the outputs 1..n that the answer names are written. True
+// when at least one data line has that form, whatever output it names.
 bool ParseBlock(const QString &command, const QString &reply, int n, unsigned char *inputs);
 
 // RA, RM, RG: the dotted address after the "*" line. The echo is not checked.
