@@ -246,6 +246,11 @@ void TestMainWindow::menusAndToolbar()
     QCOMPARE(open->icon().actualSize(QSize(64, 64)), QSize(16, 16));
     QCOMPARE(closeAll->icon().actualSize(QSize(64, 64)), QSize(32, 32));
     QVERIFY(!window->windowIcon().isNull());
+
+    BoxWatcher boxes;
+    FindAction(window.get(), QStringLiteral("&About"))->trigger();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("QNL Trevant"));
 }
 
 void TestMainWindow::sidebarKeyAndViewsMenu()

@@ -147,14 +147,18 @@ void TestMonitorLinks::routing_data()
     QTest::addColumn<bool>("fromRemote");
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("passedOn");
-    QTest::newRow("03 local") << false << BuildMsg03(1, 1, 10) << true;
-    QTest::newRow("04 remote") << true << BuildMsg04(1, 1, 12) << true;
-    QTest::newRow("05 remote") << true
-                               << QStringLiteral("05:(c1,s1,n20,ip1.2.3.4):\r\n") << true;
-    QTest::newRow("01 remote") << true << DescriptionLine(2, 3) << true;
-    QTest::newRow("unknown number") << false << QStringLiteral("07:(c1,s1):\r\n") << false;
-    QTest::newRow("no c field") << true << QStringLiteral("03:(s1,n10):\r\n") << false;
-    QTest::newRow("no number") << false << QStringLiteral("xx:(c1,s1):\r\n") << false;
+    QTest::addColumn<bool>("debugText");
+    QTest::newRow("03 local") << false << BuildMsg03(1, 1, 10) << true << false;
+    QTest::newRow("04 remote") << true << BuildMsg04(1, 1, 12) << true << false;
+    QTest::newRow("05 remote") << true << QStringLiteral("05:(c1,s1,n20,ip1.2.3.4):\r\n")
+                               << true << false;
+    QTest::newRow("01 remote") << true << DescriptionLine(2, 3) << true << false;
+    QTest::newRow("unknown number") << false << QStringLiteral("07:(c1,s1):\r\n") << false
+                                    << true;
+    QTest::newRow("number unreadable") << false << QStringLiteral("xx:(c1,s1):\r\n") << false
+                                       << true;
+    QTest::newRow("no c field") << true << QStringLiteral("03:(s1,n10):\r\n") << false
+                                << false;
 }
 
 void TestMonitorLinks::routing()
@@ -162,10 +166,11 @@ void TestMonitorLinks::routing()
     QFETCH(bool, fromRemote);
     QFETCH(QString, line);
     QFETCH(bool, passedOn);
+    QFETCH(bool, debugText);
     LinkedWindow linked;
     QVERIFY(linked.Start({}, true));
     QSignalSpy spy(linked.window.get(), &MatrixSwitcher::RmtSmMsgRecvd);
-    if (line.startsWith(QLatin1String("07")))
+    if (debugText)
         QTest::ignoreMessage(QtDebugMsg, "bad command received from SM");
 
     (fromRemote ? linked.remote : linked.local).Send(line);
