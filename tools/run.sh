@@ -1,13 +1,15 @@
 #!/bin/bash
 # Installs what is missing, builds what it starts (the program, and the switch
-# emulator when it emulates lines; not the tests), and starts the switch
-# monitor (pellor2 -sm).
+# emulator when it emulates lines; not the tests), and starts the control
+# program (pellor2), which connects to the switch monitor on this machine and
+# starts it (pellor2 -sm) when none answers. Without a display it starts the
+# monitor alone, without a window.
 #
 # With COM1 or COM2 set in the environment the monitor uses those serial
 # devices as they are. Without them (a machine without switch hardware) it
 # starts two emulated switch lines on pseudo-terminals, three units in all,
 # points COM1 and COM2 at them and every other COM port at a path that does
-# not exist, and stops the emulators when the monitor ends.
+# not exist, and stops the emulators when no monitor answers any more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -22,8 +24,15 @@ fi
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/plain -j"$(nproc)" --target "${targets[@]}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found: the monitor runs without a window (QT_QPA_PLATFORM=offscreen)."
+display=true
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  case "${QT_QPA_PLATFORM:-}" in
+    ""|offscreen*|minimal*) display=false ;;
+  esac
+fi
+if ! $display; then
+  echo "No display found: the control program needs one, so only the switch monitor runs,"
+  echo "without a window (QT_QPA_PLATFORM=offscreen)."
   export QT_QPA_PLATFORM=offscreen
 fi
 
@@ -70,10 +79,38 @@ if $emulate; then
   echo "  COM2=$COM2: unit 2 with 8 inputs, 4 outputs"
 fi
 
-echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc -C 127.0.0.1 9901)."
-# Not exec: the emulators are stopped when the monitor has ended.
+monitor_answers() {
+  (exec 3<>/dev/tcp/127.0.0.1/9901) 2>/dev/null
+}
+
+if ! $display; then
+  echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc -C 127.0.0.1 9901)."
+  # Not exec: the emulators are stopped when the monitor has ended.
+  set +e
+  build/plain/control/pellor2 -sm
+  status=$?
+  set -e
+  exit "$status"
+fi
+
+# The control program keeps its port names (config.dat) in its working
+# folder, and a monitor it starts runs there too; both read their manuals
+# from help/ below it.
+workdir=build/run
+mkdir -p "$workdir"
+ln -sfn ../../help "$workdir/help"
+echo "Starting the control program in $workdir; it starts the switch monitor when none answers."
 set +e
-build/plain/control/pellor2 -sm
+(cd "$workdir" && exec ../plain/control/pellor2)
 status=$?
 set -e
+# The monitor that the control program started outlives it on purpose (other
+# control programs may use it). The emulated lines are kept for it until it
+# ends: its Quit button, or Ctrl-C here ends the emulators.
+if $emulate && monitor_answers; then
+  echo "The switch monitor is still running; the emulated lines stay up until it quits (Ctrl-C ends them)."
+  while monitor_answers; do
+    sleep 2
+  done
+fi
 exit "$status"
