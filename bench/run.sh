@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the plain configuration and runs the benchmarks: the read-window CPU
 # share, then the monitor's table (round trip, scan CPU and length, fan-out,
-# memory). Takes about 5 minutes. Uses TCP port 9901 on loopback, in a network
+# memory), then the control program's table (start-up, repaint, a stream of
+# descriptions, click to wire). Takes about 6 minutes. Uses TCP port 9901 on loopback, in a network
 # namespace of its own when run as root; otherwise run it when no monitor or
 # port-9901 test is running.
 set -euo pipefail
@@ -9,7 +10,8 @@ cd "$(dirname "$0")/.."
 dir=build/plain
 start=$(date +%s)
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target bench_read_window bench_monitor switch_emulator
+cmake --build "$dir" -j"$(nproc)" --target bench_read_window bench_monitor switch_emulator \
+  bench_control pellor2
 export QT_QPA_PLATFORM=offscreen
 status=0
 echo "== read windows"
@@ -21,6 +23,12 @@ if unshare --net true 2>/dev/null; then
   unshare --net sh -c 'ip link set lo up && exec "$0"' "$dir/bench/bench_monitor" || status=1
 else
   "$dir/bench/bench_monitor" || status=1
+fi
+echo "== control program"
+if unshare --net true 2>/dev/null; then
+  unshare --net sh -c 'ip link set lo up && exec "$0"' "$dir/bench/bench_control" || status=1
+else
+  "$dir/bench/bench_control" || status=1
 fi
 echo "== bench run took $(( $(date +%s) - start )) s"
 exit $status
