@@ -134,7 +134,11 @@ LineView::LineView(VirtualSwitch* vswitch, QWidget* parent, const char* name, Qt
             &LineView::handleChangedInputPortName);
     connect(m_switch, &VirtualSwitch::ChangedOutputPortName, this,
             &LineView::handleChangedOutputPortName);
+    // The view keeps its rows for the life of the switch, but a new size
+    // (announced by size, or by validity when the ports are dropped) frees
+    // the ports its tiles show.
     connect(m_switch, &VirtualSwitch::ChangedSize, this, &LineView::portsRebuilt);
+    connect(m_switch, &VirtualSwitch::ChangedValidity, this, &LineView::portsRebuilt);
 }
 
 // The rows and tiles are children of the view; the row lists only refer to them.

@@ -260,6 +260,7 @@ private slots:
     void lines();
     void burstOfChangesRedrawsOnce();
     void nameChangesReachTheirRow();
+    void rowsOutliveAResize();
     void drop_data();
     void drop();
     void dropPopup_data();
@@ -532,6 +533,42 @@ void TestLineView::nameChangesReachTheirRow()
     QVERIFY(rowText(view.outputRows[3]).contains("4. Desk"));
     QCOMPARE(rowText(view.inputRows[1]), before[1]);
     QCOMPARE(rowText(view.outputRows[2]), before[8 + 2]);
+}
+
+// The rows stay as built when the unit changes size, but the ports they
+// showed are freed: tiles must follow the switch's new ports.
+void TestLineView::rowsOutliveAResize()
+{
+    VirtualSwitch vs;
+    Configure(vs, 4, 8, "KA");
+    LineView view(&vs);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // As a new description does: the unit comes back valid with new ports.
+    vs.SetSize(2, 3);
+    vs.SetValid(true);
+    vs.EnableSupportsKVMSwitching();
+    QCOMPARE(view.inputRows.size(), 8);
+    for (int k = 0; k < 8; ++k) {
+        for (const ViewIcon* t : TilesOf(view.inputRows[k]))
+            QCOMPARE(t->port(), static_cast<Port*>(vs.GetInputPort(k + 1)));
+    }
+    QVERIFY(vs.SetInputPortName(3, "Server"));
+    QVERIFY(TilesOf(view.inputRows[2]).first()->label->text().startsWith("3. Server"));
+    view.handleChangedInputPortName(7);
+    view.handleChangedOutputPortName(4);
+    view.recalculateAndRedraw();
+    QVERIFY(DescribeLines(view).contains("1:I1-O2:solid:2:0:#000000"));
+
+    vs.RemoveAllPorts();
+    for (const QWidget* row : view.inputRows + view.outputRows) {
+        for (const ViewIcon* t : TilesOf(row))
+            QVERIFY(!t->port());
+    }
+    view.handleChangedOutputPortName(1);
+    view.recalculateAndRedraw();
+    QVERIFY(DescribeLines(view).isEmpty());
 }
 
 void TestLineView::drop_data()
