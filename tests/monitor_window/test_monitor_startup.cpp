@@ -214,17 +214,22 @@ void TestMonitorStartup::firstArgumentChoosesRole()
     QFETCH(bool, monitor);
     QVERIFY(WaitForFreePort());
     QProcess program;
-    program.start(QStringLiteral(PELLOR2_BIN), arguments);
-    QVERIFY(program.waitForStarted());
-
     if (!monitor) {
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 1);
-        const QByteArray err = program.readAllStandardError();
-        QVERIFY2(err.contains("control program is not part of this build"), err.constData());
+        // The control program connects to the local monitor at once: a
+        // listener in the monitor's place sees it arrive, and as the link
+        // is answered, no monitor is started.
+        QTcpServer fakeMonitor;
+        QVERIFY(fakeMonitor.listen(QHostAddress(QStringLiteral("127.0.0.1")), 9901));
+        program.start(QStringLiteral(PELLOR2_BIN), arguments);
+        QVERIFY(program.waitForStarted());
+        const bool connected = fakeMonitor.waitForNewConnection(15000);
+        program.kill();
+        program.waitForFinished();
+        QVERIFY(connected);
         return;
     }
+    program.start(QStringLiteral(PELLOR2_BIN), arguments);
+    QVERIFY(program.waitForStarted());
     // The monitor serves its port until it is stopped.
     QTcpSocket client;
     const bool served = WaitUntil(
