@@ -154,7 +154,7 @@ int Run(const QDir& out)
     }
     Settle(500);
 
-    // Each view of unit 1 alone in the workspace's corner, then all tiled.
+    // Each view of unit 1 alone in the workspace's corner.
     bool ok = true;
     const struct { int type; const char* file; } shots[] = {
         {1, "control-matrix.png"}, {2, "control-line.png"}, {3, "control-table.png"}};
@@ -172,11 +172,7 @@ int Run(const QDir& out)
     }
     for (QMdiSubWindow* frame : frames)
         frame->show();
-    window->Workspace()->tileSubWindows();
-    Settle(400);
-    ok = Save(window.get(), out, QStringLiteral("control-tiled.png")) && ok;
 
-    monitor->resize(monitor->size().expandedTo(QSize(560, 420)));
     Settle(300);
     ok = Save(monitor.get(), out, QStringLiteral("monitor.png")) && ok;
 
