@@ -1,10 +1,7 @@
 #include "views/commonview.h"
 
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-
 #include "model/virtualswitch.h"
+#include "views/confirmbox.h"
 #include "views/viewpictures.h"
 
 QPixmap* CommonView::inputPixmap = nullptr;
@@ -139,22 +136,6 @@ QColor CommonView::lineColor(int n)
 
 bool CommonView::confirmConnectToAll()
 {
-    // The box lives on the heap as a child of the view: when the view is
-    // deleted during exec() the box goes with it, exactly once.
-    QPointer<CommonView> self(this);
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning,
-                                                QStringLiteral("Connect Input To All Outputs"),
-                                                QStringLiteral("Are you sure you wish to Connect To All?"),
-                                                QMessageBox::NoButton, this);
-    QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(no);
-    box->setEscapeButton(cancel);
-    box->exec();
-    if (!self || !box)
-        return false;
-    const bool confirmed = box->clickedButton() == yes;
-    delete box;
-    return confirmed;
+    return AskYesNoCancel(this, QStringLiteral("Connect Input To All Outputs"),
+                          QStringLiteral("Are you sure you wish to Connect To All?"));
 }

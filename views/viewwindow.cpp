@@ -11,6 +11,7 @@
 #include "model/virtualswitch.h"
 #include "monitor/programicon.h"
 #include "views/commonview.h"
+#include "views/confirmbox.h"
 #include "views/lineview.h"
 #include "views/matrixview.h"
 #include "views/tableview.h"
@@ -216,22 +217,10 @@ void ViewWindow::loadFromSwitch()
 
 void ViewWindow::revertToPoweron()
 {
-    QPointer<ViewWindow> self(this);
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Revert To Default Matrix Configuration"),
+    const bool confirmed = AskYesNoCancel(
+        this, QStringLiteral("Revert To Default Matrix Configuration"),
         QStringLiteral("Are you sure you wish to revert the matrix to it's default state?  "
-                       "This will connect ports 1->1, 2->2, etc..."),
-        QMessageBox::NoButton, this);
-    QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(no);
-    box->setEscapeButton(cancel);
-    box->exec();
-    if (!self || !box)
-        return;
-    const bool confirmed = box->clickedButton() == yes;
-    delete box;
+                       "This will connect ports 1->1, 2->2, etc..."));
     if (confirmed && m_switch)
         emit revertToPowerOnState(m_switch);
 }
