@@ -151,6 +151,24 @@ ControlEnvironment::~ControlEnvironment()
     QDir::setCurrent(previousDir);
 }
 
+SettingsHandler& ControlOptions()
+{
+    static SettingsHandler options;
+    static bool initialised = false;
+    if (!initialised) {
+        options.Init(SettingsHandler::Windows, "/Quenlor/Pellor2K");
+        initialised = true;
+    }
+    return options;
+}
+
+void PointComPortsAt(const QByteArray& com1Device)
+{
+    qputenv("COM1", com1Device);
+    for (int n = 2; n <= 10; ++n)
+        qputenv(qPrintable(QStringLiteral("COM%1").arg(n)), "/nonexistent/com");
+}
+
 QString DescriptionLine(int comport, int unit, int inputs, int outputs, int inputOnOutput1)
 {
     SwitchState state(comport, unit);

@@ -20,6 +20,7 @@
 
 class MatrixSwitcher;
 class QTcpSocket;
+class SettingsHandler;
 
 // A monitor that only says what the test tells it and records what it gets.
 class FakeMonitor : public QObject {
@@ -110,6 +111,13 @@ private:
 // the given input for KVM when it is not 0.
 QString DescriptionLine(int comport, int unit, int inputs = 4, int outputs = 4,
                         int inputOnOutput1 = 0);
+
+// The control program's options, opened once per process under its root.
+SettingsHandler& ControlOptions();
+
+// COM1 at the given serial device and every other COM port at a path that
+// does not exist; a monitor started later inherits them.
+void PointComPortsAt(const QByteArray& com1Device);
 
 // A main window whose monitor starts are counted, not made.
 std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch = {});

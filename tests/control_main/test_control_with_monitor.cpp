@@ -35,9 +35,7 @@ void TestControlWithMonitor::viewDrivesTheUnit()
     SwitchEmulator emu;
     QVERIFY2(emu.start(), qPrintable(emu.lastError()));
     QVERIFY(emu.addUnit(1, 4, 4));
-    qputenv("COM1", emu.ptyPath().toLocal8Bit());
-    for (int n = 2; n <= 10; ++n)
-        qputenv(qPrintable(QStringLiteral("COM%1").arg(n)), "/nonexistent/com");
+    PointComPortsAt(emu.ptyPath().toLocal8Bit());
 
     TestMonitor monitor;
     monitor.SetMaxComport(1);

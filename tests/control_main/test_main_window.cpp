@@ -29,17 +29,6 @@
 
 namespace {
 
-SettingsHandler& Options()
-{
-    static SettingsHandler options;
-    static bool initialised = false;
-    if (!initialised) {
-        options.Init(SettingsHandler::Windows, "/Quenlor/Pellor2K");
-        initialised = true;
-    }
-    return options;
-}
-
 QAction* FindAction(QWidget* window, const QString& text)
 {
     const QList<QAction*> actions = window->findChildren<QAction*>();
@@ -118,10 +107,10 @@ void TestMainWindow::startUp()
     FakeMonitor monitor;
     QVERIFY(monitor.Listen());
     if (runsBefore > 0) {
-        Options().SetGuiRunTimes(runsBefore);
-        Options().SetDefaultViews({2});
+        ControlOptions().SetGuiRunTimes(runsBefore);
+        ControlOptions().SetDefaultViews({2});
     }
-    Options().SetRemoteOnly(true);  // a first start clears it
+    ControlOptions().SetRemoteOnly(true);  // a first start clears it
 
     int launches = 0;
     auto window = MakeWindow(&launches);
@@ -129,11 +118,11 @@ void TestMainWindow::startUp()
 
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("QNL Trevant"));
-    QCOMPARE(Options().GetGuiRunTimes(), runsAfter);
-    QCOMPARE(Options().GetDefaultViewList(), defaultViews);
+    QCOMPARE(ControlOptions().GetGuiRunTimes(), runsAfter);
+    QCOMPARE(ControlOptions().GetDefaultViewList(), defaultViews);
     QCOMPARE(window->Guide() != nullptr, guideShown);
     if (guideShown) {
-        QCOMPARE(Options().GetRemoteOnly(), false);
+        QCOMPARE(ControlOptions().GetRemoteOnly(), false);
         QMdiSubWindow* frame = window->Workspace()->subWindowList().value(0);
         QVERIFY(frame && frame->isVisible());
         QCOMPARE(frame->widget(), window->Guide());
@@ -177,8 +166,8 @@ void TestMainWindow::remoteOnlyStillConnectsOnRequest()
     ControlEnvironment env;
     FakeMonitor monitor;
     QVERIFY(monitor.Listen());
-    Options().SetGuiRunTimes(3);
-    Options().SetRemoteOnly(true);
+    ControlOptions().SetGuiRunTimes(3);
+    ControlOptions().SetRemoteOnly(true);
 
     int launches = 0;
     auto window = MakeWindow(&launches);
@@ -452,9 +441,9 @@ void TestMainWindow::configuration()
     ControlEnvironment env;
     FakeMonitor monitor;
     QVERIFY(monitor.Listen());
-    Options().SetGuiRunTimes(1);
-    Options().SetRemoteOnly(false);
-    Options().SetDefaultViews({1});
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
+    ControlOptions().SetDefaultViews({1});
     int launches = 0;
     auto window = MakeWindow(&launches);
     window->Go();
@@ -475,8 +464,8 @@ void TestMainWindow::configuration()
     });
     FindAction(window.get(), QStringLiteral("Con&figure..."))->trigger();
     QVERIFY(shownValues);
-    QCOMPARE(Options().GetRemoteOnly(), remoteOnlyAfter);
-    QCOMPARE(Options().GetDefaultViewList(), viewsAfter);
+    QCOMPARE(ControlOptions().GetRemoteOnly(), remoteOnlyAfter);
+    QCOMPARE(ControlOptions().GetDefaultViewList(), viewsAfter);
     // The mode changes nothing before the next start.
     QTest::qWait(100);
     QCOMPARE(monitor.Connected(), 1);
@@ -488,9 +477,9 @@ void TestMainWindow::exitWritesNamesOfOpenViews()
     ControlEnvironment env;
     FakeMonitor monitor;
     QVERIFY(monitor.Listen());
-    Options().SetGuiRunTimes(1);
-    Options().SetRemoteOnly(false);
-    Options().SetDefaultViews({1});
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
+    ControlOptions().SetDefaultViews({1});
     BoxWatcher boxes;
 
     // As the program runs it: the window is made, Go runs from the loop, the

@@ -27,17 +27,6 @@ namespace {
 const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kRemote = QStringLiteral("127.0.0.2");
 
-SettingsHandler& Options()
-{
-    static SettingsHandler options;
-    static bool initialised = false;
-    if (!initialised) {
-        options.Init(SettingsHandler::Windows, "/Quenlor/Pellor2K");
-        initialised = true;
-    }
-    return options;
-}
-
 // The sidebar's switch rows as "host|COM|switch".
 QStringList SwitchRows(MatrixSwitcher* window)
 {
@@ -97,9 +86,9 @@ struct LinkedWindow {
 
     bool Start(QList<int> defaultViews, bool withRemote)
     {
-        Options().SetGuiRunTimes(1);
-        Options().SetRemoteOnly(false);
-        Options().SetDefaultViews(defaultViews);
+        ControlOptions().SetGuiRunTimes(1);
+        ControlOptions().SetRemoteOnly(false);
+        ControlOptions().SetDefaultViews(defaultViews);
         if (!local.Listen() || (withRemote && !remote.Listen()))
             return false;
         window = MakeWindow(&launches);
@@ -544,8 +533,8 @@ void TestMonitorLinks::oversizedInputDropsLink()
 void TestMonitorLinks::monitorStartBounded()
 {
     ControlEnvironment env;
-    Options().SetGuiRunTimes(1);
-    Options().SetRemoteOnly(false);
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
     int launches = 0;
     auto window = MakeWindow(&launches);
     window->SetMonitorStartBounds(1000, 100);
@@ -574,8 +563,8 @@ void TestMonitorLinks::monitorStartBounded()
 void TestMonitorLinks::monitorComingUpLater()
 {
     ControlEnvironment env;
-    Options().SetGuiRunTimes(1);
-    Options().SetRemoteOnly(false);
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
     FakeMonitor monitor;
     int launches = 0;
     // The started monitor listens two seconds later.

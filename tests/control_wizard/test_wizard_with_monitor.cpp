@@ -36,9 +36,7 @@ void TestWizardWithMonitor::readsAndChangesTheUnit()
     QVERIFY2(emu.start(), qPrintable(emu.lastError()));
     QVERIFY(emu.addUnit(1, 4, 4));
     QVERIFY(emu.setWebSettings(1, "192.168.1.20", "255.255.255.0", "192.168.1.1", 300));
-    qputenv("COM1", emu.ptyPath().toLocal8Bit());
-    for (int n = 2; n <= 10; ++n)
-        qputenv(qPrintable(QStringLiteral("COM%1").arg(n)), "/nonexistent/com");
+    PointComPortsAt(emu.ptyPath().toLocal8Bit());
 
     TestMonitor monitor;
     monitor.SetMaxComport(1);

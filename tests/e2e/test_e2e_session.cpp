@@ -142,9 +142,7 @@ void TestE2eSession::initTestCase()
     QVERIFY(emu.addUnit(1, 4, 4));
     QVERIFY(emu.addUnit(2, 4, 4));
     // The started monitor inherits these.
-    qputenv("COM1", emu.ptyPath().toLocal8Bit());
-    for (int n = 2; n <= 10; ++n)
-        qputenv(qPrintable(QStringLiteral("COM%1").arg(n)), "/nonexistent/com");
+    PointComPortsAt(emu.ptyPath().toLocal8Bit());
 }
 
 void TestE2eSession::startsMonitorAndOpensDefaultViews()
