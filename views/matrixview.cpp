@@ -35,6 +35,22 @@ void DrawPicture(QPainter& painter, const QRect& box, const QPixmap* picture)
         painter.drawPixmap(box, *picture);
 }
 
+// One port's header: its picture in a 1-pixel frame and its number in a
+// rounded grey box. Inputs head the columns, outputs the rows.
+void DrawPortHeader(QPainter& painter, const QRect& pictureBox, const QPixmap* picture,
+                    const QRect& numberBox, const QFont& numberFont, int number)
+{
+    DrawPicture(painter, pictureBox, picture);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(OutlineOf(pictureBox));
+
+    painter.setBrush(kNumberFill);
+    painter.drawRoundedRect(OutlineOf(numberBox), 20, 20, Qt::RelativeSize);
+    painter.setFont(numberFont);
+    painter.drawText(numberBox, Qt::AlignCenter, QString::number(number));
+}
+
 }  // namespace
 
 bool MatrixView::highlightMouse = true;
@@ -174,32 +190,13 @@ void MatrixView::recalculateAndRedraw()
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(OutlineOf(layout->GridAreaRect(outputs, inputs)));
 
-    for (int c = 1; c <= inputs; ++c) {
-        const QRect picture = layout->InputPictureRect(c);
-        DrawPicture(painter, picture, inputPixmap);
-        painter.setPen(frame);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(OutlineOf(picture));
-
-        const QRect number = layout->InputNumberRect(c);
-        painter.setBrush(kNumberFill);
-        painter.drawRoundedRect(OutlineOf(number), 20, 20, Qt::RelativeSize);
-        painter.setFont(layout->InputNumberFont());
-        painter.drawText(number, Qt::AlignCenter, QString::number(c));
-    }
+    for (int c = 1; c <= inputs; ++c)
+        DrawPortHeader(painter, layout->InputPictureRect(c), inputPixmap,
+                       layout->InputNumberRect(c), layout->InputNumberFont(), c);
 
     for (int r = 1; r <= outputs; ++r) {
-        const QRect picture = layout->OutputPictureRect(r);
-        DrawPicture(painter, picture, outputPixmap);
-        painter.setPen(frame);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(OutlineOf(picture));
-
-        const QRect number = layout->OutputNumberRect(r);
-        painter.setBrush(kNumberFill);
-        painter.drawRoundedRect(OutlineOf(number), 20, 20, Qt::RelativeSize);
-        painter.setFont(layout->OutputNumberFont());
-        painter.drawText(number, Qt::AlignCenter, QString::number(r));
+        DrawPortHeader(painter, layout->OutputPictureRect(r), outputPixmap,
+                       layout->OutputNumberRect(r), layout->OutputNumberFont(), r);
 
         if (const OutputPortEntry* port = m_switch->GetOutputPort(r)) {
             painter.setFont(layout->OutputNameFont());
