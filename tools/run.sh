@@ -2,54 +2,152 @@
 # Installs what is missing, builds what it starts (the program, and the switch
 # emulator when it emulates lines; not the tests), and starts the control
 # program (pellor2), which connects to the switch monitor on this machine and
-# starts it (pellor2 -sm) when none answers. Without a display it starts the
-# monitor alone, without a window.
+# starts it (pellor2 -sm) when none answers. Without a display that answers it
+# starts the monitor alone, without a window.
 #
 # With COM1 or COM2 set in the environment the monitor uses those serial
 # devices as they are. Without them (a machine without switch hardware) it
 # starts two emulated switch lines on pseudo-terminals, three units in all,
 # points COM1 and COM2 at them and every other COM port at a path that does
-# not exist, and stops the emulators when no monitor answers any more.
+# not exist. When a monitor already answers on TCP port 9901 it starts no
+# lines: the control program joins that monitor and the lines it watches.
+#
+# Every process this run starts carries a marker in its environment, and so
+# does the monitor that the control program starts detached (it inherits the
+# environment). The script lasts as long as that monitor; Ctrl-C, SIGTERM or
+# a closed terminal end every marked process and nothing else, so a monitor
+# that was running before the run stays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+
+# Unique per run: the script's pid and the start time.
+run_mark="PELLOR2_RUN=$$.$(date +%s%N)"
+
+# The pids of the live processes that carry this run's marker. A process that
+# has ended but is not reaped yet has no environment any more and is left out;
+# so is one whose pid was taken over by an unrelated process.
+run_pids() {
+  grep -lsxzF -- "$run_mark" /proc/[0-9]*/environ | cut -d/ -f3 || true
+}
+
+has_run_mark() {
+  grep -qsxzF -- "$run_mark" "/proc/$1/environ"
+}
+
+end_run() {
+  trap - INT TERM HUP EXIT
+  local pids
+  pids=$(run_pids)
+  if [ -n "$pids" ]; then
+    # shellcheck disable=SC2086  # one pid per word
+    kill -TERM $pids 2>/dev/null || true
+    for _ in $(seq 30); do
+      [ -z "$(run_pids)" ] && break
+      sleep 0.1
+    done
+    pids=$(run_pids)
+    # shellcheck disable=SC2086
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  fi
+  wait 2>/dev/null || true
+}
+
+# After the clean-up (which resets the traps) the script ends by the signal
+# itself, so that a calling shell sees the interruption.
+on_signal() {
+  end_run
+  kill -s "$1" $$
+}
+trap 'on_signal INT' INT
+trap 'on_signal TERM' TERM
+trap 'on_signal HUP' HUP
+trap end_run EXIT
+
+# Starts a program of the run in the background with the marker, in the
+# folder given first. SIGINT is set back to its default: a background command
+# of a script ignores it, and the monitor would inherit that from the control
+# program.
+start_marked() {
+  local dir=$1
+  shift
+  env --default-signal=INT --chdir="$dir" "$run_mark" "$@" &
+}
+
 emulate=false
 if [ -z "${COM1:-}" ] && [ -z "${COM2:-}" ]; then
   emulate=true
 fi
+
+# Whether a display that the control program can use answers.
+display_answers() {
+  if [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  local socket=${WAYLAND_DISPLAY:-}
+  [ -n "$socket" ] || return 1
+  [ "${socket#/}" != "$socket" ] || socket=${XDG_RUNTIME_DIR:-/nonexistent}/$socket
+  [ -S "$socket" ]
+}
+
+# What the run finds goes to the terminal after the build's output.
+notes=()
+display=true
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  case "${QT_QPA_PLATFORM:-}" in
+    ""|offscreen*|minimal*) display=false ;;
+  esac
+  if ! $display; then
+    notes+=("No display found: the control program needs one, so only the switch monitor runs,"
+            "without a window (QT_QPA_PLATFORM=offscreen).")
+  fi
+else
+  case "${QT_QPA_PLATFORM:-}" in
+    ""|xcb*|wayland*)
+      if ! display_answers; then
+        display=false
+        notes+=("No display answers at DISPLAY=${DISPLAY:-} WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}: only the switch monitor runs, without a window (QT_QPA_PLATFORM=offscreen).")
+      fi
+      ;;
+  esac
+fi
+if ! $display; then
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+# One connection at the start, not repeated: the monitor sends its units'
+# states to every client whenever one connects.
+joined=false
+if (exec 3<>/dev/tcp/127.0.0.1/9901) 2>/dev/null; then
+  joined=true
+  if $display; then
+    notes+=("A switch monitor already answers on TCP port 9901: the control program joins it and the lines it watches, and this run starts no emulated lines.")
+  else
+    notes+=("A switch monitor already answers on TCP port 9901 (try: nc -C 127.0.0.1 9901); nothing more to start.")
+  fi
+  emulate=false
+fi
+
 targets=(pellor2)
 if $emulate; then
   targets+=(switch_emulator)
 fi
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/plain -j"$(nproc)" --target "${targets[@]}"
-
-display=true
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  case "${QT_QPA_PLATFORM:-}" in
-    ""|offscreen*|minimal*) display=false ;;
-  esac
+if ((${#notes[@]})); then
+  printf '%s\n' "${notes[@]}"
 fi
-if ! $display; then
-  echo "No display found: the control program needs one, so only the switch monitor runs,"
-  echo "without a window (QT_QPA_PLATFORM=offscreen)."
-  export QT_QPA_PLATFORM=offscreen
+if $joined && ! $display; then
+  exit 0
 fi
 
 emulator_pids=()
-stop_emulators() {
-  for pid in "${emulator_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-}
-trap stop_emulators EXIT
 
 # Starts one emulated line with the given units; its pty path goes to line_pty.
 start_line() {
   local out
   out=$(mktemp)
-  build/plain/tests/emulator/switch_emulator --units "$1" >"$out" 2>&1 &
+  start_marked . build/plain/tests/emulator/switch_emulator --units "$1" >"$out" 2>&1
   emulator_pids+=($!)
   for _ in $(seq 50); do
     if grep -q '^pty ' "$out"; then
@@ -79,17 +177,19 @@ if $emulate; then
   echo "  COM2=$COM2: unit 2 with 8 inputs, 4 outputs"
 fi
 
-monitor_answers() {
-  (exec 3<>/dev/tcp/127.0.0.1/9901) 2>/dev/null
+# Waits for a child in the background: unlike a command in the foreground, a
+# wait gives way to the signal traps at once. Its status goes to status.
+wait_child() {
+  set +e
+  wait "$1"
+  status=$?
+  set -e
 }
 
 if ! $display; then
-  echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc -C 127.0.0.1 9901)."
-  # Not exec: the emulators are stopped when the monitor has ended.
-  set +e
-  build/plain/control/pellor2 -sm
-  status=$?
-  set -e
+  echo "Starting the switch monitor; clients connect to TCP port 9901 (try: nc -C 127.0.0.1 9901). Ctrl-C ends it."
+  start_marked . build/plain/control/pellor2 -sm
+  wait_child $!
   exit "$status"
 fi
 
@@ -100,17 +200,30 @@ workdir=build/run
 mkdir -p "$workdir"
 ln -sfn ../../help "$workdir/help"
 echo "Starting the control program in $workdir; it starts the switch monitor when none answers."
-set +e
-(cd "$workdir" && exec ../plain/control/pellor2)
-status=$?
-set -e
-# The monitor that the control program started outlives it on purpose (other
-# control programs may use it). The emulated lines are kept for it until it
-# ends: its Quit button, or Ctrl-C here ends the emulators.
-if $emulate && monitor_answers; then
-  echo "The switch monitor is still running; the emulated lines stay up until it quits (Ctrl-C ends them)."
-  while monitor_answers; do
-    sleep 2
+start_marked "$workdir" "$PWD/build/plain/control/pellor2"
+wait_child $!
+
+# The monitors the control program started (one, unless it was quit and
+# launched again) outlive it on purpose: other control programs may use them.
+# The run, and the emulated lines with it, last until they quit.
+monitors=()
+for pid in $(run_pids); do
+  case " ${emulator_pids[*]} " in
+    *" $pid "*) ;;
+    *) monitors+=("$pid") ;;
+  esac
+done
+if ((${#monitors[@]})); then
+  also=""
+  if $emulate; then
+    also=" and the emulated lines"
+  fi
+  echo "The switch monitor keeps running for other control programs; this script waits until it quits (its Quit button). Ctrl-C ends it$also."
+  for pid in "${monitors[@]}"; do
+    while has_run_mark "$pid"; do
+      sleep 1 &
+      wait $! || true
+    done
   done
 fi
 exit "$status"

@@ -1,0 +1,190 @@
+#!/bin/bash
+# The README's run command (tools/run.sh) as a user meets it, on a virtual X
+# server: a second run joins the running monitor and starts no lines of its
+# own; an idle client gets no state bursts while the script waits for its
+# monitor; Ctrl-C (to the script's process group, as a terminal sends it) and
+# SIGTERM (to the script alone) end every process of that run, the detached
+# monitor included, and nothing of another run; a display that does not
+# answer leaves the monitor running alone.
+#
+# Needs TCP port 9901 to itself (ctest gives it a network namespace of its
+# own); exits 77 (skipped) when something else already listens there.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d)
+
+# Every run carries a tag of this test in its environment, so its processes
+# (the monitor that the control program starts detached too) can be listed
+# independently of the script's own bookkeeping.
+tag_var=RUN_COMMAND_TEST
+tagged() {
+  grep -lsxzF -- "$tag_var=$tmp:$1" /proc/[0-9]*/environ | cut -d/ -f3 || true
+}
+# Tagged processes of one run whose command line (arguments joined by
+# blanks) matches a pattern.
+tagged_cmd() {
+  local pid cmd
+  for pid in $(tagged "$1"); do
+    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    # shellcheck disable=SC2053  # the pattern is meant to match
+    [[ $cmd == $2 ]] && echo "$pid"
+  done
+  return 0
+}
+none_tagged() { [ -z "$(tagged "$1")" ]; }
+has_tagged_cmd() { [ -n "$(tagged_cmd "$1" "$2")" ]; }
+group_leader() { [ "$(ps -o pgid= -p "$1" | tr -d ' ')" = "$1" ]; }
+listening() { [ -n "$(ss -Hltn 'sport = :9901')" ]; }
+
+xvfb_pid=""
+cleanup() {
+  local pids
+  pids=$(grep -lsF -- "$tag_var=$tmp:" /proc/[0-9]*/environ | cut -d/ -f3 || true)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$tmp"/*.log; do
+    [ -e "$log" ] || continue
+    echo "--- $(basename "$log")" >&2
+    tail -n 30 "$log" >&2
+  done
+  exit 1
+}
+
+# wait_for seconds what command...: polls the command until it succeeds.
+wait_for() {
+  local end=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    ((SECONDS < end)) || fail "$what"
+    sleep 0.2
+  done
+}
+
+if listening; then
+  echo "TCP port 9901 is in use on this machine; skipped." >&2
+  exit 77
+fi
+
+# A user of its own: fresh options, with both scan periods off, so that after
+# the first full scan nothing but a client's own connection makes the monitor
+# send states.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY COM1 COM2
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Quenlor" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cat >"$XDG_CONFIG_HOME/Quenlor/Pellor2K.ini" <<'EOF'
+[defaults]
+sm\options\fullscan=0
+sm\options\knownscan=0
+EOF
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/xvfb.err" &
+xvfb_pid=$!
+wait_for 20 "the virtual X server started" grep -q '[0-9]' "$tmp/display"
+DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
+export DISPLAY
+
+# start_run name [VAR=value...]: the script in a session and process group of
+# its own with SIGINT at its default (a background command of a script would
+# ignore it), as a terminal's foreground job has it. The pid goes to run_pid.
+start_run() {
+  local name=$1
+  shift
+  (cd "$repo" && exec env --default-signal=INT "$tag_var=$tmp:$name" "$@" \
+     setsid bash tools/run.sh) >"$tmp/$name.log" 2>&1 &
+  run_pid=$!
+  wait_for 5 "$name runs in a process group of its own" group_leader "$run_pid"
+}
+
+# expect_end name pid signal: the run has left no process and ended by the
+# signal (the shell reports 128 + its number).
+expect_end() {
+  wait_for 15 "$1 left no process after SIG$3" none_tagged "$1"
+  local status=0
+  wait "$2" || status=$?
+  [ "$status" -eq $((128 + $(kill -l "$3"))) ] || fail "$1 ended with status $status after SIG$3"
+}
+
+# --- the first run starts emulated lines and, through its control program,
+# the monitor
+start_run run1
+run1=$run_pid
+wait_for 240 "the first run's monitor listens on port 9901" listening
+grep -q '^Emulated switch lines' "$tmp/run1.log" || fail "the first run emulates no lines"
+monitor=$(tagged_cmd run1 '*/pellor2 -sm ')
+[ -n "$monitor" ] || fail "the monitor on port 9901 is not the first run's"
+control=$(tagged_cmd run1 '*/pellor2 ')
+[ -n "$control" ] || fail "the first run's control program is not running"
+[ "$(tagged_cmd run1 '*switch_emulator *' | wc -l)" -eq 2 ] || fail "the first run has not two emulated lines"
+
+# --- a second run joins that monitor; Ctrl-C ends only what it started
+start_run run2
+run2=$run_pid
+wait_for 60 "the second run says that it joins the running monitor" \
+  grep -q 'already answers on TCP port 9901' "$tmp/run2.log"
+wait_for 30 "the second run's control program started" has_tagged_cmd run2 '*/pellor2 '
+[ -z "$(tagged_cmd run2 '*switch_emulator *')" ] || fail "the second run started emulated lines"
+! grep -q '^Emulated switch lines' "$tmp/run2.log" || fail "the second run announces emulated lines"
+kill -INT -- "-$run2"
+expect_end run2 "$run2" INT
+if ! kill -0 "$monitor" 2>/dev/null || ! listening; then
+  fail "Ctrl-C of the second run ended the first run's monitor"
+fi
+[ "$(tagged_cmd run1 '*switch_emulator *' | wc -l)" -eq 2 ] || fail "Ctrl-C of the second run ended the first run's lines"
+
+# --- the first run's control program ends; the script waits for the monitor
+# without touching its port: an idle client hears the states once when it
+# connects (or when a scan finds unit 1), and then at most once more, at the
+# end of the first full scan
+kill -TERM "$control"
+wait_for 15 "the first run waits for its monitor" grep -q 'keeps running' "$tmp/run1.log"
+exec 4<>/dev/tcp/127.0.0.1/9901
+unit1='01:(c1;s1;'
+first=false
+end=$((SECONDS + 60))
+while ((SECONDS < end)); do
+  if IFS= read -r -t 1 line <&4 && [[ $line == "$unit1"* ]]; then
+    first=true
+    break
+  fi
+done
+$first || fail "an idle client heard nothing of unit 1 within 60 s"
+repeats=0
+end=$((SECONDS + 7))
+while ((SECONDS < end)); do
+  if IFS= read -r -t 1 line <&4 && [[ $line == "$unit1"* ]]; then
+    repeats=$((repeats + 1))
+  fi
+done
+exec 4<&-
+[ "$repeats" -le 1 ] || fail "an idle client heard unit 1 $repeats more times within 7 s, with no scan period running"
+
+# --- Ctrl-C of the first run ends its monitor too
+kill -INT -- "-$run1"
+expect_end run1 "$run1" INT
+! listening || fail "port 9901 still listens after Ctrl-C"
+
+# --- a display that does not answer: the monitor alone; SIGTERM to the script
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
+  n=$((n + 1))
+done
+start_run run3 "DISPLAY=:$n"
+run3=$run_pid
+wait_for 60 "an unreachable display is reported" grep -q "^No display answers at DISPLAY=:$n" "$tmp/run3.log"
+wait_for 30 "the monitor runs alone" listening
+[ -n "$(tagged_cmd run3 '*/pellor2 -sm ')" ] || fail "the monitor on port 9901 is not the third run's"
+[ -z "$(tagged_cmd run3 '*/pellor2 ')" ] || fail "the control program started without a display"
+! grep -qi 'could not connect' "$tmp/run3.log" || fail "a program tried the unreachable display"
+kill -TERM "$run3"
+expect_end run3 "$run3" TERM
+! listening || fail "port 9901 still listens after SIGTERM"
+echo "run command: all cases passed in ${SECONDS} s"
