@@ -1,8 +1,11 @@
 #!/bin/bash
 # Installs what a fresh Debian 12 machine lacks to build and test the system.
 set -euo pipefail
+# x11-utils: the run command asks xdpyinfo whether a display answers; xvfb:
+# the run command's test opens its windows on a virtual X server.
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
-      tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd)
+      tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd
+      x11-utils xvfb)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
