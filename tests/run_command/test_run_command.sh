@@ -59,11 +59,17 @@ fail() {
 }
 
 # wait_for seconds what command...: polls the command until it succeeds.
+# The run whose pid is in awaited must not end meanwhile.
+awaited=""
+ended() { [ ! -e "/proc/$1" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
 wait_for() {
   local end=$((SECONDS + $1)) what=$2
   shift 2
   until "$@"; do
     ((SECONDS < end)) || fail "$what"
+    if [ -n "$awaited" ] && ended "$awaited"; then
+      fail "$what: the run ended"
+    fi
     sleep 0.2
   done
 }
@@ -101,12 +107,14 @@ start_run() {
   (cd "$repo" && exec env --default-signal=INT "$tag_var=$tmp:$name" "$@" \
      setsid bash tools/run.sh) >"$tmp/$name.log" 2>&1 &
   run_pid=$!
+  awaited=$run_pid
   wait_for 5 "$name runs in a process group of its own" group_leader "$run_pid"
 }
 
 # expect_end name pid signal: the run has left no process and ended by the
 # signal (the shell reports 128 + its number).
 expect_end() {
+  awaited=""
   wait_for 15 "$1 left no process after SIG$3" none_tagged "$1"
   local status=0
   wait "$2" || status=$?
@@ -135,6 +143,7 @@ wait_for 30 "the second run's control program started" has_tagged_cmd run2 '*/pe
 ! grep -q '^Emulated switch lines' "$tmp/run2.log" || fail "the second run announces emulated lines"
 kill -INT -- "-$run2"
 expect_end run2 "$run2" INT
+awaited=$run1
 if ! kill -0 "$monitor" 2>/dev/null || ! listening; then
   fail "Ctrl-C of the second run ended the first run's monitor"
 fi
