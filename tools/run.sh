@@ -132,7 +132,10 @@ targets=(pellor2)
 if $emulate; then
   targets+=(switch_emulator)
 fi
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Once configured, the build reconfigures itself when needed.
+if [ ! -f build/plain/CMakeCache.txt ]; then
+  cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build build/plain -j"$(nproc)" --target "${targets[@]}"
 if ((${#notes[@]})); then
   printf '%s\n' "${notes[@]}"

@@ -3,9 +3,10 @@
 # server: a second run joins the running monitor and starts no lines of its
 # own; an idle client gets no state bursts while the script waits for its
 # monitor; Ctrl-C (to the script's process group, as a terminal sends it) and
-# SIGTERM (to the script alone) end every process of that run, the detached
-# monitor included, and nothing of another run; a display that does not
-# answer leaves the monitor running alone.
+# SIGTERM (to the script alone) end every process of that run, the monitor
+# that its control program started detached included, and nothing of
+# another run; a display that does not answer leaves the monitor running
+# alone.
 #
 # Needs TCP port 9901 to itself (ctest gives it a network namespace of its
 # own); exits 77 (skipped) when something else already listens there.
@@ -121,17 +122,22 @@ expect_end() {
   [ "$status" -eq $((128 + $(kill -l "$3"))) ] || fail "$1 ended with status $status after SIG$3"
 }
 
-# --- the first run starts emulated lines and, through its control program,
-# the monitor
-start_run run1
+# start_display_run name: a run on the virtual display that starts emulated
+# lines and, through its control program, the monitor; the control
+# program's pid goes to control, the monitor's to monitor.
+start_display_run() {
+  start_run "$1"
+  wait_for 240 "$1: the monitor listens on port 9901" listening
+  grep -q '^Emulated switch lines' "$tmp/$1.log" || fail "$1 emulates no lines"
+  monitor=$(tagged_cmd "$1" '*/pellor2 -sm ')
+  [ -n "$monitor" ] || fail "the monitor on port 9901 is not that of $1"
+  control=$(tagged_cmd "$1" '*/pellor2 ')
+  [ -n "$control" ] || fail "the control program of $1 is not running"
+  [ "$(tagged_cmd "$1" '*switch_emulator *' | wc -l)" -eq 2 ] || fail "$1 has not two emulated lines"
+}
+
+start_display_run run1
 run1=$run_pid
-wait_for 240 "the first run's monitor listens on port 9901" listening
-grep -q '^Emulated switch lines' "$tmp/run1.log" || fail "the first run emulates no lines"
-monitor=$(tagged_cmd run1 '*/pellor2 -sm ')
-[ -n "$monitor" ] || fail "the monitor on port 9901 is not the first run's"
-control=$(tagged_cmd run1 '*/pellor2 ')
-[ -n "$control" ] || fail "the first run's control program is not running"
-[ "$(tagged_cmd run1 '*switch_emulator *' | wc -l)" -eq 2 ] || fail "the first run has not two emulated lines"
 
 # --- a second run joins that monitor; Ctrl-C ends only what it started
 start_run run2
@@ -176,24 +182,30 @@ done
 exec 4<&-
 [ "$repeats" -le 1 ] || fail "an idle client heard unit 1 $repeats more times within 7 s, with no scan period running"
 
-# --- Ctrl-C of the first run ends its monitor too
-kill -INT -- "-$run1"
-expect_end run1 "$run1" INT
+# --- SIGTERM to the waiting script ends its monitor and lines
+kill -TERM "$run1"
+expect_end run1 "$run1" TERM
+! listening || fail "port 9901 still listens after SIGTERM"
+
+# --- Ctrl-C while the control program runs ends the monitor it started
+start_display_run run3
+kill -INT -- "-$run_pid"
+expect_end run3 "$run_pid" INT
 ! listening || fail "port 9901 still listens after Ctrl-C"
 
-# --- a display that does not answer: the monitor alone; SIGTERM to the script
+# --- a display that does not answer: the monitor alone, until Ctrl-C
 n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
   n=$((n + 1))
 done
-start_run run3 "DISPLAY=:$n"
-run3=$run_pid
-wait_for 60 "an unreachable display is reported" grep -q "^No display answers at DISPLAY=:$n" "$tmp/run3.log"
+start_run run4 "DISPLAY=:$n"
+run4=$run_pid
+wait_for 60 "an unreachable display is reported" grep -q "^No display answers at DISPLAY=:$n" "$tmp/run4.log"
 wait_for 30 "the monitor runs alone" listening
-[ -n "$(tagged_cmd run3 '*/pellor2 -sm ')" ] || fail "the monitor on port 9901 is not the third run's"
-[ -z "$(tagged_cmd run3 '*/pellor2 ')" ] || fail "the control program started without a display"
-! grep -qi 'could not connect' "$tmp/run3.log" || fail "a program tried the unreachable display"
-kill -TERM "$run3"
-expect_end run3 "$run3" TERM
-! listening || fail "port 9901 still listens after SIGTERM"
+[ -n "$(tagged_cmd run4 '*/pellor2 -sm ')" ] || fail "the monitor on port 9901 is not that of run4"
+[ -z "$(tagged_cmd run4 '*/pellor2 ')" ] || fail "the control program started without a display"
+! grep -qi 'could not connect' "$tmp/run4.log" || fail "a program tried the unreachable display"
+kill -INT -- "-$run4"
+expect_end run4 "$run4" INT
+! listening || fail "port 9901 still listens after Ctrl-C"
 echo "run command: all cases passed in ${SECONDS} s"
