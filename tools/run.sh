@@ -90,42 +90,50 @@ display_answers() {
   [ -S "$socket" ]
 }
 
-# What the run finds goes to the terminal after the build's output.
-notes=()
-display=true
+# Why the control program cannot run, when it cannot.
+no_display=""
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   case "${QT_QPA_PLATFORM:-}" in
-    ""|offscreen*|minimal*) display=false ;;
+    ""|offscreen*|minimal*) no_display="No display found" ;;
   esac
-  if ! $display; then
-    notes+=("No display found: the control program needs one, so only the switch monitor runs,"
-            "without a window (QT_QPA_PLATFORM=offscreen).")
-  fi
 else
   case "${QT_QPA_PLATFORM:-}" in
     ""|xcb*|wayland*)
       if ! display_answers; then
-        display=false
-        notes+=("No display answers at DISPLAY=${DISPLAY:-} WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}: only the switch monitor runs, without a window (QT_QPA_PLATFORM=offscreen).")
+        no_display="No display answers at ${DISPLAY:+DISPLAY=$DISPLAY}"
+        if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+          no_display+="${DISPLAY:+ or }WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
+        fi
       fi
       ;;
   esac
 fi
-if ! $display; then
+display=true
+if [ -n "$no_display" ]; then
+  display=false
   export QT_QPA_PLATFORM=offscreen
 fi
 
 # One connection at the start, not repeated: the monitor sends its units'
-# states to every client whenever one connects.
+# states to every client whenever one connects. What the run finds goes to
+# the terminal after the build's output.
 joined=false
 if (exec 3<>/dev/tcp/127.0.0.1/9901) 2>/dev/null; then
   joined=true
   if $display; then
-    notes+=("A switch monitor already answers on TCP port 9901: the control program joins it and the lines it watches, and this run starts no emulated lines.")
+    note="A switch monitor already answers on TCP port 9901: the control program joins it and the lines it watches"
+    if $emulate; then
+      note+=", and this run starts no emulated lines"
+    fi
+    note+="."
   else
-    notes+=("A switch monitor already answers on TCP port 9901 (try: nc -C 127.0.0.1 9901); nothing more to start.")
+    note="$no_display, and a switch monitor already answers on TCP port 9901 (try: nc -C 127.0.0.1 9901): nothing more to start."
   fi
   emulate=false
+elif ! $display; then
+  note="$no_display: the control program needs one, so only the switch monitor runs, without a window (QT_QPA_PLATFORM=offscreen)."
+else
+  note=""
 fi
 
 targets=(pellor2)
@@ -137,8 +145,8 @@ if [ ! -f build/plain/CMakeCache.txt ]; then
   cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build build/plain -j"$(nproc)" --target "${targets[@]}"
-if ((${#notes[@]})); then
-  printf '%s\n' "${notes[@]}"
+if [ -n "$note" ]; then
+  echo "$note"
 fi
 if $joined && ! $display; then
   exit 0
