@@ -18,6 +18,7 @@
 #include "control/floatwindow.h"
 #include "control/mainwindowicons.h"
 #include "control/monitorlauncher.h"
+#include "control/monitorlink.h"
 #include "model/settingshandler.h"
 #include "monitor/nullcheck.h"
 #include "monitor/programicon.h"
@@ -79,26 +80,20 @@ MatrixSwitcher::MatrixSwitcher(QWidget* parent, const char* name, Qt::WindowFlag
     connect(sidebar, &FloatWindow::OpenNewConnection, this,
             &MatrixSwitcher::slot_OpenNewConnection);
 
-    localSocket = nullptr;
-
     settings = new SettingsHandler(this, "settingshandler");
     settings->Init(SettingsHandler::Windows, kSettingsRoot);
-
-    localRetryTimer = new QTimer(this);
-    localRetryTimer->setSingleShot(true);
-    connect(localRetryTimer, &QTimer::timeout, this, &MatrixSwitcher::RetryLocal);
 }
 
 MatrixSwitcher::~MatrixSwitcher()
 {
     // The toolkit frees the children after this body, while their
-    // connections still stand: a connected socket reports its disconnection
-    // and a view its destruction while being destroyed. Nothing of theirs
-    // may reach this window any more.
-    localRetryTimer->stop();
-    const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>();
-    for (QTcpSocket* socket : sockets)
-        socket->disconnect(this);
+    // connections still stand: a view reports its destruction while being
+    // destroyed. Nothing of theirs may reach this window any more.
+    const QList<MonitorLink*> links = findChildren<MonitorLink*>();
+    for (MonitorLink* link : links) {
+        link->disconnect(this);
+        link->Close();
+    }
     const QList<BaseSwitchView*> allViews = findChildren<BaseSwitchView*>();
     for (BaseSwitchView* view : allViews) {
         view->disconnect(this);
@@ -110,10 +105,9 @@ MatrixSwitcher::~MatrixSwitcher()
     openViews.clear();
     for (BaseSwitchView* view : views)
         delete view;
-    for (QTcpSocket* socket : sockets)
-        delete socket;
-    localSocket = nullptr;
+    localLink = nullptr;
     remoteLinks.clear();
+    qDeleteAll(links);
     // The manual viewer is a window of its own, without a parent.
     delete helpViewer;
     helpViewer = nullptr;

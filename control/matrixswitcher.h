@@ -6,8 +6,9 @@
 // The class is split over several files: matrixswitcher.cpp (construction,
 // menus, start-up, teardown), matrixswitcher_views.cpp (opening and closing
 // views, configuration), matrixswitcher_help.cpp (guide, manual, about),
-// matrixswitcher_links.cpp (the sockets) and matrixswitcher_routing.cpp
-// (the monitor's lines, the switch cache, requests).
+// matrixswitcher_links.cpp (the links, each a MonitorLink) and
+// matrixswitcher_routing.cpp (the monitor's lines, the switch cache,
+// requests).
 #pragma once
 
 #include <QHash>
@@ -15,20 +16,20 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QTcpSocket>
 
 #include <memory>
 
 class BaseSwitchView;
 class FloatWindow;
 class MonitorLauncher;
+class MonitorLink;
 class QAction;
 class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTcpSocket;
 class QTextBrowser;
-class QTimer;
 class SettingsHandler;
 
 // The first description line (01) seen of one switch of one monitor.
@@ -68,7 +69,8 @@ public:
     const QList<BaseSwitchView*>& OpenViews() const { return openViews; }
     // Host texts of the remote links, in the order they were asked for.
     QStringList RemoteHosts() const;
-    QTcpSocket* LocalSocket() const { return localSocket; }
+    // The socket of the local link; null when there is none.
+    QTcpSocket* LocalSocket() const;
     // The open communication warnings.
     QList<QDialog*> Warnings() const;
 
@@ -113,12 +115,6 @@ signals:
     void RmtSmMsgRecvd(QString line, QString host);
 
 private:
-    struct RemoteLink {
-        QString host;
-        QTcpSocket* socket = nullptr;
-        bool up = false;  // connected at least once
-    };
-
     void CreateMenus();
     void CreateToolbar();
     bool IsViewOpen(int viewType, const QString& host, int comport, int switchNumber) const;
@@ -127,22 +123,18 @@ private:
     // Takes every view of the host (and switch, when given) out of the list.
     QList<BaseSwitchView*> TakeViews(const QString& host, int comport = 0,
                                      int switchNumber = 0);
+    // Frees the views once the event loop has them no more on its stack.
     void DeleteViews(const QList<BaseSwitchView*>& views);
 
-    void RemoveHost(const QString& host, QTcpSocket* socket);
-    // Stops the socket's notifications to this window and frees it once
-    // the current notification has been delivered.
-    void ReleaseSocket(QTcpSocket* socket);
-    int RemoteLinkIndex(const QTcpSocket* socket) const;
+    MonitorLink* NewLink(const QString& host);
+    // Closes the link quietly and frees it after the current notification.
+    void ReleaseLink(MonitorLink* link);
+    void RemoveHost(const QString& host, MonitorLink* link);
+    // The link that sent the current notification, when it is one of ours.
+    MonitorLink* SendingLink() const;
+    int RemoteLinkIndex(const MonitorLink* link) const;
     int RemoteLinkIndex(const QString& host) const;
-    // The host text a socket of ours was opened with; empty for a stranger.
-    QString HostOf(const QTcpSocket* socket) const;
-    void ConnectLocal();
-    void RetryLocal();
-    void GiveUpLocal();
     void LocalLinkLost();
-    void RemoteLinkLost(QTcpSocket* socket);
-    void RemoteConnectFailed(QTcpSocket* socket);
     void ShowCommunicationWarning(const QString& host, int comport, int switchNumber);
 
     QAction* sidebarAction = nullptr;
@@ -152,21 +144,19 @@ private:
     QTextBrowser* helpViewer = nullptr;
     FloatWindow* sidebar = nullptr;
     QMenu* viewsMenu = nullptr;
-    QTcpSocket* localSocket = nullptr;
-    bool localUp = false;
+    MonitorLink* localLink = nullptr;
     SettingsHandler* settings = nullptr;
     bool remoteOnly = false;
     bool sidebarVisible = true;
     bool helpFound = false;
     QList<BaseSwitchView*> openViews;
-    QList<RemoteLink> remoteLinks;
+    // In the order they were asked for.
+    QList<MonitorLink*> remoteLinks;
     QList<CachedSwitchInfo> switchInfoCache;
 
     // Starting the local monitor: at most one start per user request, then
-    // tries at a pace until the deadline.
+    // tries at a pace until the deadline (done by the local link).
     std::unique_ptr<MonitorLauncher> launcher;
-    QTimer* localRetryTimer = nullptr;
-    qint64 localStartDeadline = 0;  // ms since epoch; 0: no start pending
     int monitorStartTotalMs = 10000;
     int monitorStartRetryMs = 300;
 

@@ -1,16 +1,16 @@
-// The TCP links to the monitors: the local one on 127.0.0.1 (started when
-// none answers) and remote ones by address; closing and losing them.
+// The links to the monitors: the local one on 127.0.0.1 (started when none
+// answers) and remote ones by address; closing and losing them. Each link
+// is a MonitorLink, which reports what happened to it from the event loop,
+// never from inside a request that is being written.
 
 #include "control/matrixswitcher.h"
 
-#include <QDateTime>
 #include <QMessageBox>
-#include <QPointer>
-#include <QTimer>
 
 #include "control/floatwindow.h"
 #include "control/ipdialog.h"
 #include "control/monitorlauncher.h"
+#include "control/monitorlink.h"
 #include "views/baseswitchview.h"
 
 namespace {
@@ -22,72 +22,70 @@ const char kRemoteFailedText[] =
     "Unable to connect to host. Please make sure the address is correct and that the host is "
     "running the QNL Switch Monitor";
 
-qint64 NowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 } // namespace
 
 QStringList MatrixSwitcher::RemoteHosts() const
 {
     QStringList hosts;
-    for (const RemoteLink& link : remoteLinks)
-        hosts.append(link.host);
+    for (const MonitorLink* link : remoteLinks)
+        hosts.append(link->Host());
     return hosts;
 }
 
-int MatrixSwitcher::RemoteLinkIndex(const QTcpSocket* socket) const
+QTcpSocket* MatrixSwitcher::LocalSocket() const
 {
-    for (qsizetype i = 0; i < remoteLinks.size(); ++i) {
-        if (remoteLinks.at(i).socket == socket)
-            return int(i);
-    }
-    return -1;
+    return localLink ? localLink->Socket() : nullptr;
+}
+
+int MatrixSwitcher::RemoteLinkIndex(const MonitorLink* link) const
+{
+    return int(remoteLinks.indexOf(link));
 }
 
 int MatrixSwitcher::RemoteLinkIndex(const QString& host) const
 {
     for (qsizetype i = 0; i < remoteLinks.size(); ++i) {
-        if (remoteLinks.at(i).host == host)
+        if (remoteLinks.at(i)->Host() == host)
             return int(i);
     }
     return -1;
 }
 
-QString MatrixSwitcher::HostOf(const QTcpSocket* socket) const
+MonitorLink* MatrixSwitcher::SendingLink() const
 {
-    if (socket && socket == localSocket)
-        return QString::fromLatin1(kLocalHost);
-    const int index = RemoteLinkIndex(socket);
-    return index < 0 ? QString() : remoteLinks.at(index).host;
+    auto* link = qobject_cast<MonitorLink*>(sender());
+    if (link && (link == localLink || RemoteLinkIndex(link) >= 0))
+        return link;
+    return nullptr;
 }
 
-void MatrixSwitcher::ReleaseSocket(QTcpSocket* socket)
+MonitorLink* MatrixSwitcher::NewLink(const QString& host)
 {
-    // Our own close must not come back as a lost link, and the socket may
-    // be in the middle of one of its own notifications.
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    auto* link = new MonitorLink(host, kMonitorPort, this);
+    connect(link, &MonitorLink::Connected, this, &MatrixSwitcher::slot_connected);
+    connect(link, &MonitorLink::LinesReady, this, &MatrixSwitcher::slot_readyRead);
+    return link;
+}
+
+void MatrixSwitcher::ReleaseLink(MonitorLink* link)
+{
+    link->disconnect(this);
+    link->Close();
+    link->deleteLater();
 }
 
 void MatrixSwitcher::OpenConnectionToLocalSmServer()
 {
-    if (!localSocket) {
-        localSocket = new QTcpSocket(this);
-        localUp = false;
-        connect(localSocket, &QTcpSocket::connected, this, &MatrixSwitcher::slot_connected);
-        connect(localSocket, &QTcpSocket::disconnected, this,
-                &MatrixSwitcher::slot_local_connectionClosed);
-        connect(localSocket, &QTcpSocket::readyRead, this, &MatrixSwitcher::slot_readyRead);
-        connect(localSocket, &QTcpSocket::errorOccurred, this, &MatrixSwitcher::slot_local_error);
+    if (!localLink) {
+        localLink = NewLink(QString::fromLatin1(kLocalHost));
+        connect(localLink, &MonitorLink::Lost, this, &MatrixSwitcher::slot_local_connectionClosed);
+        connect(localLink, &MonitorLink::AttemptFailed, this, &MatrixSwitcher::slot_local_error);
+        localLink->SetMonitorStart([this] { launcher->Launch(); }, monitorStartTotalMs,
+                                   monitorStartRetryMs);
     }
     // A link that is up or under way, or a monitor start still being waited
-    // for, is left alone: one request never starts a second monitor.
-    if (localSocket->state() != QAbstractSocket::UnconnectedState || localStartDeadline != 0)
-        return;
-    ConnectLocal();
+    // for, is left alone.
+    localLink->Open();
 }
 
 void MatrixSwitcher::LaunchSM()
@@ -95,59 +93,15 @@ void MatrixSwitcher::LaunchSM()
     OpenConnectionToLocalSmServer();
 }
 
-void MatrixSwitcher::ConnectLocal()
+void MatrixSwitcher::slot_local_error(int)
 {
-    localSocket->connectToHost(QString::fromLatin1(kLocalHost), kMonitorPort);
-}
-
-void MatrixSwitcher::slot_local_error(int error)
-{
-    auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (!socket || socket != localSocket)
-        return;
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;  // the link's disconnection follows and is handled there
-    if (localUp) {
-        // Any other failure of a link that was up ends it.
-        QTimer::singleShot(0, this, [this, guard = QPointer<QTcpSocket>(socket)] {
-            if (guard && guard == localSocket)
-                LocalLinkLost();
-        });
-        return;
-    }
-    const bool refused = error == QAbstractSocket::ConnectionRefusedError
-                         || error == QAbstractSocket::SocketTimeoutError;
-    if (refused && localStartDeadline == 0) {
-        // No monitor answers: start one, once for this request, and give it
-        // time to come up.
-        localStartDeadline = NowMs() + monitorStartTotalMs;
-        launcher->Launch();
-    }
-    // Other failures of an attempt count only while a started monitor is
-    // being waited for.
-    if (localStartDeadline == 0)
-        return;
-    if (NowMs() >= localStartDeadline)
-        GiveUpLocal();
-    else
-        localRetryTimer->start(monitorStartRetryMs);
-}
-
-void MatrixSwitcher::RetryLocal()
-{
-    if (localSocket && localSocket->state() == QAbstractSocket::UnconnectedState)
-        ConnectLocal();
-}
-
-void MatrixSwitcher::GiveUpLocal()
-{
-    localStartDeadline = 0;
-    LocalLinkLost();
+    // A refused attempt has already started a monitor and is tried again by
+    // the link itself; other failures of an attempt are ignored.
 }
 
 void MatrixSwitcher::slot_local_connectionClosed()
 {
-    if (sender() && sender() != localSocket)
+    if (sender() && sender() != localLink)
         return;
     LocalLinkLost();
 }
@@ -161,15 +115,12 @@ void MatrixSwitcher::LocalLinkLost()
 
 void MatrixSwitcher::CloseConnectionToLocalSmServer()
 {
-    localRetryTimer->stop();
-    localStartDeadline = 0;
-    if (!localSocket)
+    if (!localLink)
         return;
-    QTcpSocket* socket = localSocket;
-    localSocket = nullptr;
-    localUp = false;
-    ReleaseSocket(socket);
-    RemoveHost(QString::fromLatin1(kLocalHost), socket);
+    MonitorLink* link = localLink;
+    localLink = nullptr;
+    ReleaseLink(link);
+    RemoveHost(QString::fromLatin1(kLocalHost), link);
 }
 
 void MatrixSwitcher::slot_OpenNewConnection()
@@ -187,106 +138,59 @@ void MatrixSwitcher::slot_OpenNewConnection()
     if (RemoteLinkIndex(address) >= 0)
         return;
 
-    auto* socket = new QTcpSocket(this);
-    remoteLinks.append(RemoteLink{address, socket, false});
-    connect(socket, &QTcpSocket::connected, this, &MatrixSwitcher::slot_connected);
-    connect(socket, &QTcpSocket::disconnected, this,
-            &MatrixSwitcher::slot_remote_connectionClosed);
-    connect(socket, &QTcpSocket::readyRead, this, &MatrixSwitcher::slot_readyRead);
-    connect(socket, &QTcpSocket::errorOccurred, this, &MatrixSwitcher::slot_remote_error);
-    socket->connectToHost(address, kMonitorPort);
+    MonitorLink* link = NewLink(address);
+    remoteLinks.append(link);
+    connect(link, &MonitorLink::Lost, this, &MatrixSwitcher::slot_remote_connectionClosed);
+    connect(link, &MonitorLink::AttemptFailed, this, &MatrixSwitcher::slot_remote_error);
+    link->Open();
 }
 
 void MatrixSwitcher::slot_connected()
 {
-    auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (!socket)
+    MonitorLink* link = SendingLink();
+    if (!link || link == localLink)
         return;
-    if (socket == localSocket) {
-        localUp = true;
-        localStartDeadline = 0;
-        localRetryTimer->stop();
-        return;
-    }
-    const int index = RemoteLinkIndex(socket);
-    if (index < 0)
-        return;
-    remoteLinks[index].up = true;
     // The address as it was asked for, which is what requests name.
-    sidebar->AddConnection(remoteLinks.at(index).host);
+    sidebar->AddConnection(link->Host());
 }
 
-void MatrixSwitcher::slot_remote_error(int error)
+void MatrixSwitcher::slot_remote_error(int)
 {
-    auto* socket = qobject_cast<QTcpSocket*>(sender());
-    const int index = RemoteLinkIndex(socket);
-    if (index < 0)
+    // Only failed attempts reach here: a link that was up and fails is
+    // lost instead. Dropped, so that the address can be tried again.
+    MonitorLink* link = SendingLink();
+    if (!link || link == localLink)
         return;
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;  // the disconnection follows and is handled there
-    if (remoteLinks.at(index).up) {
-        // A failure of a link that was up ends it like a close by the peer.
-        QTimer::singleShot(0, this, [this, guard = QPointer<QTcpSocket>(socket)] {
-            if (guard && RemoteLinkIndex(guard.data()) >= 0)
-                RemoteLinkLost(guard.data());
-        });
-        return;
-    }
-    RemoteConnectFailed(socket);
-}
-
-void MatrixSwitcher::RemoteConnectFailed(QTcpSocket* socket)
-{
-    // Dropped, so that the address can be tried again.
-    const int index = RemoteLinkIndex(socket);
-    if (index < 0)
-        return;
-    remoteLinks.removeAt(index);
-    ReleaseSocket(socket);
+    remoteLinks.removeAt(RemoteLinkIndex(link));
+    ReleaseLink(link);
     QMessageBox::warning(this, QString::fromLatin1(kCaption),
                          QString::fromLatin1(kRemoteFailedText), QMessageBox::Ok);
 }
 
 void MatrixSwitcher::slot_remote_connectionClosed()
 {
-    auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (RemoteLinkIndex(socket) >= 0)
-        RemoteLinkLost(socket);
-}
-
-void MatrixSwitcher::RemoteLinkLost(QTcpSocket* socket)
-{
-    const int index = RemoteLinkIndex(socket);
-    if (index < 0)
-        return;
-    const QString host = remoteLinks.at(index).host;
-    sidebar->ClearRemoteHost(host);
-    remoteLinks.removeAt(index);
-    ReleaseSocket(socket);
-    DeleteViews(TakeViews(host));
+    MonitorLink* link = SendingLink();
+    if (link && link != localLink)
+        RemoveHost(link->Host(), link);
 }
 
 void MatrixSwitcher::slot_CloseConnection(QString host)
 {
     const int index = RemoteLinkIndex(host);
-    if (index < 0)
-        return;
-    QTcpSocket* socket = remoteLinks.at(index).socket;
-    socket->disconnect(this);
-    socket->abort();
-    RemoveHost(host, socket);
+    if (index >= 0)
+        RemoveHost(host, remoteLinks.at(index));
 }
 
-void MatrixSwitcher::RemoveHost(const QString& host, QTcpSocket* socket)
+void MatrixSwitcher::RemoveHost(const QString& host, MonitorLink* link)
 {
     if (host == QLatin1String(kLocalHost)) {
         sidebar->ClearAllLocal();
     } else {
-        const int index = RemoteLinkIndex(socket);
+        const int index = RemoteLinkIndex(link);
         if (index >= 0) {
             sidebar->ClearRemoteHost(host);
             remoteLinks.removeAt(index);
-            ReleaseSocket(socket);
+            ReleaseLink(link);
         }
     }
     DeleteViews(TakeViews(host));

@@ -13,16 +13,13 @@
 #include <QVBoxLayout>
 
 #include "control/floatwindow.h"
+#include "control/monitorlink.h"
 #include "model/msgkinds.h"
 #include "model/msgparsers.h"
 #include "model/settingshandler.h"
 #include "views/baseswitchview.h"
 
 namespace {
-
-// A monitor's lines are short; pending input without a line end beyond
-// this is no monitor talking, and the link is dropped.
-constexpr qint64 kMaxPendingInput = 64 * 1024;
 
 constexpr int kMinComport = 1;
 constexpr int kMaxComport = 10;
@@ -44,34 +41,15 @@ QString WarningKey(const QString& host, int comport, int switchNumber)
 
 void MatrixSwitcher::slot_readyRead()
 {
-    auto* socket = qobject_cast<QTcpSocket*>(sender());
-    // Lines are labelled with the address the link was opened with.
-    const QString host = HostOf(socket);
-    if (host.isEmpty())
+    MonitorLink* link = SendingLink();
+    if (!link)
         return;
-
-    QStringList lines;
-    bool overflow = false;
-    while (socket->canReadLine()) {
-        const QByteArray bytes = socket->readLine(kMaxPendingInput + 1);
-        if (!bytes.endsWith('\n')) {
-            overflow = true;
-            break;
-        }
-        lines.append(QString::fromLatin1(bytes));
-    }
-    if (socket->bytesAvailable() > kMaxPendingInput)
-        overflow = true;
-
-    for (const QString& line : std::as_const(lines))
+    // Every complete line is read first, then each is handled in order;
+    // lines are labelled with the address the link was opened with.
+    const QString host = link->Host();
+    const QStringList lines = link->TakeLines();
+    for (const QString& line : lines)
         ProcessRemoteMessage(host, line);
-
-    if (overflow && HostOf(socket) == host) {
-        if (socket == localSocket)
-            LocalLinkLost();
-        else
-            RemoteLinkLost(socket);
-    }
 }
 
 void MatrixSwitcher::ProcessLocalMessage(const QString& line)
@@ -203,19 +181,17 @@ QList<QDialog*> MatrixSwitcher::Warnings() const
 
 void MatrixSwitcher::SendMsgToSm(QString line, QString host)
 {
-    QTcpSocket* socket = nullptr;
+    MonitorLink* link = nullptr;
     if (host == QLatin1String(kLocalHost)) {
-        socket = localSocket;
+        link = localLink;
     } else {
         const int index = RemoteLinkIndex(host);
         if (index >= 0)
-            socket = remoteLinks.at(index).socket;
+            link = remoteLinks.at(index);
     }
     // A request for a host without a live link is dropped.
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    socket->write(line.toLatin1());
-    socket->flush();
+    if (link)
+        link->Send(line.toLatin1());
 }
 
 QString MatrixSwitcher::FindSwitchInfo(const QString& host, int comport, int switchNumber) const

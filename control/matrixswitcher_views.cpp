@@ -130,9 +130,12 @@ QList<BaseSwitchView*> MatrixSwitcher::TakeViews(const QString& host, int compor
 
 void MatrixSwitcher::DeleteViews(const QList<BaseSwitchView*>& views)
 {
-    // Each view writes its port names as it goes; its frame follows it.
+    // A view may be taken away from under its own code: a request that
+    // finds its link failing, a menu, slider or dialog of its own. Each goes
+    // once the event loop is back above that code, writing its port names
+    // as it goes; its frame follows it.
     for (BaseSwitchView* view : views)
-        delete view;
+        view->deleteLater();
 }
 
 void MatrixSwitcher::CloseAllOpenViews()

@@ -392,8 +392,11 @@ void TableView::popupConnectOutputToInputAudio(int input) { requestConnection(cl
 
 void TableView::popupConnectOutputToInputBoth(int input)
 {
-    requestConnection(clickedOutput, input, CT::Kvm);
-    requestConnection(clickedOutput, input, CT::Audio);
+    const int output = clickedOutput;
+    QPointer<TableView> self(this);
+    requestConnection(output, input, CT::Kvm);
+    if (self)
+        requestConnection(output, input, CT::Audio);
 }
 
 void TableView::requestConnection(int output, int input, CT type)
@@ -401,6 +404,9 @@ void TableView::requestConnection(int output, int input, CT type)
     // Only the menus call this, for an output that a tile showed.
     if (output < 1)
         return;
+    // A receiver of the request may delete the view.
+    QPointer<TableView> self(this);
     emit doConnection(output, input, type);
-    setRequireUpdate();
+    if (self)
+        setRequireUpdate();
 }

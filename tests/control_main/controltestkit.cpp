@@ -1,6 +1,7 @@
 #include "controltestkit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,12 +13,15 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <sys/socket.h>
+
 #include "control/ipdialog.h"
 #include "control/matrixswitcher.h"
 #include "model/msgbuilders.h"
 #include "model/settingshandler.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
+#include "views/baseswitchview.h"
 
 FakeMonitor::FakeMonitor(const QString& address) : address(address)
 {
@@ -68,6 +72,21 @@ void FakeMonitor::CloseClients()
     const QList<QTcpSocket*> all = clients;
     for (QTcpSocket* client : all)
         client->disconnectFromHost();
+}
+
+void FakeMonitor::ResetClients()
+{
+    const QList<QTcpSocket*> all = clients;
+    clients.clear();
+    for (QTcpSocket* client : all) {
+        // Closing with a zero linger time sends a reset, not a close.
+        const linger reset{1, 0};
+        ::setsockopt(int(client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                     sizeof(reset));
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+    }
 }
 
 int FakeMonitor::Connected() const
@@ -181,9 +200,55 @@ QString DescriptionLine(int comport, int unit, int inputs, int outputs, int inpu
     return BuildMsg01(SwitchStateToText(state));
 }
 
+BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType)
+{
+    for (BaseSwitchView* view : window->OpenViews()) {
+        if (view->GetHost() == host && view->GetViewType() == viewType)
+            return view;
+    }
+    return nullptr;
+}
+
+QAction* FindAction(QWidget* window, const QString& text)
+{
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QAction* action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch)
 {
     auto window = std::make_unique<MatrixSwitcher>(nullptr, "class MatrixSwitcher");
     window->SetMonitorLauncher(std::make_unique<CountingLauncher>(launches, std::move(onLaunch)));
     return window;
+}
+
+LinkedWindow::LinkedWindow()
+    : local(QStringLiteral("127.0.0.1")), remote(QStringLiteral("127.0.0.2"))
+{
+}
+
+LinkedWindow::~LinkedWindow() = default;
+
+bool LinkedWindow::Start(QList<int> defaultViews, bool withRemote)
+{
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
+    ControlOptions().SetDefaultViews(defaultViews);
+    if (!local.Listen() || (withRemote && !remote.Listen()))
+        return false;
+    window = MakeWindow(&launches);
+    window->Go();
+    if (!QTest::qWaitFor([&] { return local.Connected() == 1; }, 5000))
+        return false;
+    if (withRemote) {
+        AnswerAddress(QStringLiteral("127.0.0.2"));
+        window->slot_OpenNewConnection();
+        if (!QTest::qWaitFor([&] { return remote.Connected() == 1; }, 5000))
+            return false;
+    }
+    return true;
 }

@@ -18,8 +18,11 @@
 
 #include "control/monitorlauncher.h"
 
+class BaseSwitchView;
 class MatrixSwitcher;
+class QAction;
 class QTcpSocket;
+class QWidget;
 class SettingsHandler;
 
 // A monitor that only says what the test tells it and records what it gets.
@@ -35,6 +38,9 @@ public:
     void Send(const QByteArray& bytes);  // to every connected client
     void Send(const QString& line) { Send(line.toLatin1()); }
     void CloseClients();
+    // Resets every link at once (TCP RST); the other end learns it only
+    // when it next reads or writes.
+    void ResetClients();
     int Accepted() const { return accepted; }
     int Connected() const;
     // Whole lines received so far (LF-terminated), taken from the front.
@@ -119,5 +125,25 @@ SettingsHandler& ControlOptions();
 // does not exist; a monitor started later inherits them.
 void PointComPortsAt(const QByteArray& com1Device);
 
+// The open view of a host and kind; null when there is none.
+BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType);
+// The action of a window (menus, toolbar, keys) with exactly this text.
+QAction* FindAction(QWidget* window, const QString& text);
+
 // A main window whose monitor starts are counted, not made.
 std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch = {});
+
+// A main window linked to a fake monitor on 127.0.0.1 (and to one on
+// 127.0.0.2 when asked), in a fresh environment, with the default views as
+// given.
+struct LinkedWindow {
+    LinkedWindow();
+    ~LinkedWindow();
+    bool Start(QList<int> defaultViews, bool withRemote);
+
+    ControlEnvironment env;
+    FakeMonitor local;
+    FakeMonitor remote;
+    int launches = 0;
+    std::unique_ptr<MatrixSwitcher> window;
+};

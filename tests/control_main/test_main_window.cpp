@@ -1,6 +1,5 @@
 // The control program's main window: start-up, menus and keys, views and
-// their duplicates, the guide, the manual, the configuration run and the
-// way out.
+// their duplicates, the guide, the manual and the configuration run.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,16 +27,6 @@
 #include "views/baseswitchview.h"
 
 namespace {
-
-QAction* FindAction(QWidget* window, const QString& text)
-{
-    const QList<QAction*> actions = window->findChildren<QAction*>();
-    for (QAction* action : actions) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
 
 QStringList MenuTexts(QMenu* menu)
 {
@@ -83,7 +72,6 @@ private slots:
     void manual();
     void configuration_data();
     void configuration();
-    void exitWritesNamesOfOpenViews();
 };
 
 void TestMainWindow::startUp_data()
@@ -341,7 +329,7 @@ void TestMainWindow::closeAllViews()
     QVERIFY(closeAll);
     closeAll->trigger();
     QVERIFY(window->OpenViews().isEmpty());
-    QVERIFY(env.NameFile().contains("Server Room"));
+    QTRY_VERIFY(env.NameFile().contains("Server Room"));
     // No empty frame stays behind.
     QTRY_COMPARE(window->Workspace()->subWindowList().size(), 0);
 }
@@ -470,46 +458,6 @@ void TestMainWindow::configuration()
     QTest::qWait(100);
     QCOMPARE(monitor.Connected(), 1);
     QCOMPARE(window->findChildren<QDialog*>().size(), 0);
-}
-
-void TestMainWindow::exitWritesNamesOfOpenViews()
-{
-    ControlEnvironment env;
-    FakeMonitor monitor;
-    QVERIFY(monitor.Listen());
-    ControlOptions().SetGuiRunTimes(1);
-    ControlOptions().SetRemoteOnly(false);
-    ControlOptions().SetDefaultViews({1});
-    BoxWatcher boxes;
-
-    // As the program runs it: the window is made, Go runs from the loop, the
-    // loop ends on E&xit, the window is deleted before the program returns.
-    int launches = 0;
-    MatrixSwitcher* window = MakeWindow(&launches).release();
-    QTimer::singleShot(0, window, &MatrixSwitcher::Go);
-    bool renamed = false;
-    QTimer::singleShot(0, window, [&] {
-        QTRY_COMPARE(monitor.Connected(), 1);
-        monitor.Send(DescriptionLine(2, 5));
-        QTRY_COMPARE(window->OpenViews().size(), 1);
-        QTRY_VERIFY(window->OpenViews().at(0)->virtualSwitch());
-        renamed = window->OpenViews().at(0)->virtualSwitch()->SetOutputPortName(
-            1, QStringLiteral("Control Desk"));
-        // A view that never got its description.
-        window->slot_OpenLocalTableView(3, 3);
-        FindAction(window, QStringLiteral("E&xit"))->trigger();
-    });
-    QCOMPARE(qApp->exec(), 0);
-    QVERIFY(renamed);
-    QVERIFY(window->LocalSocket() && window->LocalSocket()->state()
-                                         == QAbstractSocket::ConnectedState);
-    window->CloseAllOpenViews();
-    delete window;
-
-    QVERIFY(env.NameFile().contains("Control Desk"));
-    QTest::qWait(50);
-    QCOMPARE(boxes.boxes.size(), 0);
-    QCOMPARE(launches, 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -66,45 +66,6 @@ QStringList ViewKeys(MatrixSwitcher* window)
     return keys;
 }
 
-BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType)
-{
-    for (BaseSwitchView* view : window->OpenViews()) {
-        if (view->GetHost() == host && view->GetViewType() == viewType)
-            return view;
-    }
-    return nullptr;
-}
-
-// A window linked to the fake local monitor (and to the remote one when
-// given), with the default views set as asked.
-struct LinkedWindow {
-    ControlEnvironment env;
-    FakeMonitor local{kLocal};
-    FakeMonitor remote{kRemote};
-    int launches = 0;
-    std::unique_ptr<MatrixSwitcher> window;
-
-    bool Start(QList<int> defaultViews, bool withRemote)
-    {
-        ControlOptions().SetGuiRunTimes(1);
-        ControlOptions().SetRemoteOnly(false);
-        ControlOptions().SetDefaultViews(defaultViews);
-        if (!local.Listen() || (withRemote && !remote.Listen()))
-            return false;
-        window = MakeWindow(&launches);
-        window->Go();
-        if (!QTest::qWaitFor([&] { return local.Connected() == 1; }, 5000))
-            return false;
-        if (withRemote) {
-            AnswerAddress(kRemote);
-            window->slot_OpenNewConnection();
-            if (!QTest::qWaitFor([&] { return remote.Connected() == 1; }, 5000))
-                return false;
-        }
-        return true;
-    }
-};
-
 } // namespace
 
 class TestMonitorLinks : public QObject {

@@ -21,6 +21,7 @@
 #include "model/ct.h"
 #include "model/msgbuilders.h"
 #include "model/settingshandler.h"
+#include "model/portentries.h"
 #include "model/virtualswitch.h"
 #include "tests/common/process_memory.h"
 #include "tests/control_main/controltestkit.h"
@@ -120,28 +121,61 @@ void TestHostileMonitor::staysUpAndBounded()
         monitor.Send(Description(1, 1) + Description(1, 2));
     };
 
-    // While the rubbish flows a rename dialog of a view is open: its
-    // nested loop delivers the monitor's lines, and the view may go away
-    // under it.
+    // While the rubbish flows a rename dialog stays open on a view of a
+    // second monitor that talks sense: its nested loop delivers the lines
+    // of every round, and the name typed at the end is taken.
+    FakeMonitor other(QStringLiteral("127.0.0.2"));
+    QVERIFY(other.Listen());
+    AnswerAddress(QStringLiteral("127.0.0.2"));
+    window->slot_OpenNewConnection();
+    QTRY_COMPARE(other.Connected(), 1);
+    other.Send(Description(1, 1));
+    QTRY_COMPARE(window->OpenViews().size(), 9);
+    QPointer<BaseSwitchView> renamed;
+    for (BaseSwitchView* view : window->OpenViews()) {
+        if (view->GetHost() == QLatin1String("127.0.0.2") && view->GetViewType() == 1)
+            renamed = view;
+    }
+    QVERIFY(renamed && renamed->viewWindow());
+
     int rounds = 0;
     long long heapAfterWarmup = 0;
+    QPointer<QInputDialog> dialog;
+    bool openThroughout = false;
     QTimer feeder;
     feeder.setInterval(20);
     connect(&feeder, &QTimer::timeout, this, [&] {
+        if (rounds == 0)
+            dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         round();
         ++rounds;
         if (rounds == 3)
             heapAfterWarmup = HeapInUseBytes();
         if (rounds == kRounds) {
             feeder.stop();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
+            openThroughout = dialog && QApplication::activeModalWidget() == dialog;
+            if (dialog) {
+                dialog->setTextValue(QStringLiteral("Storm Proof"));
+                dialog->accept();
+            }
         }
     });
     feeder.start();
-    QPointer<BaseSwitchView> renamed = window->OpenViews().at(0);
     renamed->viewWindow()->handleRenameInput(1);
-    QTRY_COMPARE_WITH_TIMEOUT(rounds, kRounds, 60000);
+    QCOMPARE(rounds, kRounds);
+    QVERIFY(openThroughout);
+    QVERIFY(renamed);
+    QCOMPARE(renamed->virtualSwitch()->GetInputPort(1)->GetName(), QStringLiteral("Storm Proof"));
+
+    // The view may go away under its dialog: here its link ends.
+    QTimer::singleShot(50, &other, [&] {
+        if (qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            other.CloseClients();
+    });
+    renamed->viewWindow()->handleRenameInput(2);
+    QTRY_VERIFY(renamed.isNull());
+    QVERIFY(!QApplication::activeModalWidget());
+
     // Let the last lines arrive and the views settle.
     monitor.Send(Description(1, 1) + Description(1, 2));
     QTest::qWait(300);

@@ -156,6 +156,7 @@ private slots:
     void rebuiltSwitchLeavesNoStalePorts();
     void clientRequestsAndFollows();
     void switchRemovedWhileMenuOpen();
+    void viewDeletedByItsRequest();
     void withoutSwitch();
 };
 
@@ -547,6 +548,36 @@ void TestTableView::switchRemovedWhileMenuOpen()
     QVERIFY(menu.isNull());
     QVERIFY(c.client.isNull());
     QCOMPARE(sent.count(), 0);
+}
+
+// A receiver of a request may delete the view on the spot, as a failing
+// monitor link once did: a request for both types stops after its first
+// half and nothing touches the view afterwards.
+void TestTableView::viewDeletedByItsRequest()
+{
+    Client c;
+    QVERIFY(c.view);
+    QVERIFY(QTest::qWaitForWindowExposed(c.client));
+    QSignalSpy sent(c.client.data(), &BaseSwitchView::SendMsgToSm);
+    connect(c.client.data(), &BaseSwitchView::SendMsgToSm, c.client.data(),
+            [&] { delete c.client.data(); });
+
+    QTimer answer;
+    answer.setSingleShot(true);
+    connect(&answer, &QTimer::timeout, [&] {
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // "Connect to Input -> Kvm/Video and Audio", input 2.
+        menu->actions().at(0)->menu()->actions().at(1)->trigger();
+        if (menu)
+            menu->close();
+    });
+    answer.start(0);
+    QTest::mouseClick(c.view->outputTiles().at(2), Qt::RightButton);
+
+    QVERIFY(c.client.isNull());
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("10:(c1,s2,o3,i2):\r\n"));
 }
 
 void TestTableView::withoutSwitch()

@@ -1,0 +1,278 @@
+// A monitor link that fails under the user's hand: the peer resets the link
+// and the next request, from a view's menu, a volume slider or straight
+// from code, is the first to find out. The request's own code runs to its
+// end, the loss is handled once from the event loop (one box for the local
+// monitor, none for a remote one), the host's views go and write their
+// port names. Also a link that was up and reports some other failure.
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "control/matrixswitcher.h"
+#include "control/monitorlink.h"
+#include "controltestkit.h"
+#include "model/msgbuilders.h"
+#include "model/switchstate.h"
+#include "model/switchstatetext.h"
+#include "model/virtualswitch.h"
+#include "views/baseswitchview.h"
+#include "views/lineview.h"
+#include "views/matrixlayout.h"
+#include "views/matrixview.h"
+#include "views/tableview.h"
+#include "views/viewicon.h"
+#include "views/viewtype.h"
+#include "views/volume.h"
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+const QString kRemote = QStringLiteral("127.0.0.2");
+const char kLostText[] = "The connection to the local Switch Monitor has been lost. Please "
+                         "launch the Switch Monitor or reconnect.\n";
+
+// A 4x4 unit with KVM and audio switching and volume control and muting on
+// every port.
+QString UnitWithVolume(int comport, int unit)
+{
+    SwitchState state(comport, unit);
+    state.SetSize(4, 4);
+    state.SetKVMSwitching(TriState::Yes);
+    state.SetAudioSwitching(TriState::Yes);
+    state.SetInputVolumeControl(TriState::Yes);
+    state.SetOutputVolumeControl(TriState::Yes);
+    state.SetInputMuting(TriState::Yes);
+    state.SetOutputMuting(TriState::Yes);
+    state.SetVersionString(QStringLiteral("EMU-SWITCH V1.00\r"));
+    return BuildMsg01(SwitchStateToText(state));
+}
+
+int ViewsOf(MatrixSwitcher* window, const QString& host)
+{
+    int n = 0;
+    for (const BaseSwitchView* view : window->OpenViews())
+        n += view->GetHost() == host ? 1 : 0;
+    return n;
+}
+
+QTcpSocket* SocketOf(MatrixSwitcher* window, const QString& host)
+{
+    for (MonitorLink* link : window->findChildren<MonitorLink*>()) {
+        if (link->Host() == host && link->GetState() != MonitorLink::State::Ended)
+            return link->Socket();
+    }
+    return nullptr;
+}
+
+// The tile of output 1 in a line or table view.
+ViewIcon* OutputTile(CommonView* view)
+{
+    const Port* output = view->virtualSwitch()->GetOutputPort(1);
+    for (ViewIcon* tile : view->findChildren<ViewIcon*>()) {
+        if (tile->port() == output)
+            return tile;
+    }
+    return nullptr;
+}
+
+// The first item of a submenu, found by the submenu's text.
+QAction* FirstItemOf(QMenu* menu, const QString& submenu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == submenu && action->menu() && !action->menu()->actions().isEmpty())
+            return action->menu()->actions().first();
+    }
+    return nullptr;
+}
+
+// Runs `inMenu` on the next popup menu that opens, then closes the menu if
+// it is still there.
+void OnNextMenu(std::function<void(QMenu*)> inMenu)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inMenu] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QMenu> alive(menu);
+        inMenu(menu);
+        if (alive)
+            alive->close();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestLinkFailures : public QObject {
+    Q_OBJECT
+private slots:
+    void requestOnResetLink_data();
+    void requestOnResetLink();
+    void failureOfLinkThatWasUp_data();
+    void failureOfLinkThatWasUp();
+};
+
+void TestLinkFailures::requestOnResetLink_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("remote");
+    for (const char* action : {"table both", "matrix both", "line both", "volume slider",
+                               "without event loop"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 local").arg(action))) << action << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1 remote").arg(action))) << action << true;
+    }
+}
+
+void TestLinkFailures::requestOnResetLink()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, remote);
+    LinkedWindow linked;
+    QVERIFY(linked.Start({1, 2, 3}, true));
+    MatrixSwitcher* window = linked.window.get();
+    BoxWatcher boxes;
+    linked.local.Send(UnitWithVolume(1, 1));
+    linked.remote.Send(UnitWithVolume(1, 1));
+    QTRY_COMPARE(window->OpenViews().size(), 6);
+    for (BaseSwitchView* view : window->OpenViews())
+        QTRY_VERIFY(view->virtualSwitch() && view->isVisible());
+
+    const QString host = remote ? kRemote : kLocal;
+    const QString other = remote ? kLocal : kRemote;
+    FakeMonitor& peer = remote ? linked.remote : linked.local;
+    QVERIFY(FindView(window, host, LineViewType)
+                ->virtualSwitch()
+                ->SetOutputPortName(2, QStringLiteral("Lost Desk")));
+    QPointer<QTcpSocket> socket = SocketOf(window, host);
+    QVERIFY(socket);
+
+    // The reset reaches the socket in the kernel only: the program sees it
+    // when the request is written.
+    bool connectedBeforeRequest = false;
+    auto resetPeer = [&] {
+        peer.ResetClients();
+        connectedBeforeRequest = socket && socket->state() == QAbstractSocket::ConnectedState;
+    };
+    auto chooseFirstOf = [&](const QString& submenu) {
+        OnNextMenu([&, submenu](QMenu* menu) {
+            QAction* item = FirstItemOf(menu, submenu);
+            QVERIFY(item);
+            resetPeer();
+            item->trigger();
+        });
+    };
+
+    bool returned = false;
+    if (action == QLatin1String("table both")) {
+        auto* table = FindView(window, host, TableViewType)->findChild<TableView*>();
+        ViewIcon* tile = OutputTile(table);
+        QVERIFY(tile);
+        chooseFirstOf(QStringLiteral("Connect to Input -> Kvm/Video and Audio"));
+        table->outputRightClicked(tile, tile->mapToGlobal(QPoint(2, 2)));
+        returned = true;
+    } else if (action == QLatin1String("matrix both")) {
+        auto* matrix = FindView(window, host, MatrixViewType)->findChild<MatrixView*>();
+        const QPoint at = matrix->matrixLayout()->OutputNumberRect(1).center();
+        chooseFirstOf(QStringLiteral("Connect Ports -> Kvm/Video and Audio"));
+        QMouseEvent press(QEvent::MouseButtonPress, at, matrix->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, matrix->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(matrix, &press);
+        QCoreApplication::sendEvent(matrix, &release);
+        returned = true;
+    } else if (action == QLatin1String("line both") || action == QLatin1String("volume slider")) {
+        auto* line = FindView(window, host, LineViewType)->findChild<LineView*>();
+        ViewIcon* tile = OutputTile(line);
+        QVERIFY(tile);
+        if (action == QLatin1String("line both")) {
+            chooseFirstOf(QStringLiteral("Connect Ports -> Kvm/Video and Audio"));
+        } else {
+            // A drag of the slider: every step is a request.
+            OnNextMenu([&](QMenu* menu) {
+                auto* volume = menu->findChild<Volume*>();
+                QVERIFY(volume);
+                QPointer<QSlider> slider = volume->slider();
+                resetPeer();
+                slider->setSliderDown(true);
+                slider->setSliderPosition(slider->value() - 5);
+                QVERIFY(slider);
+                slider->setSliderPosition(slider->value() - 5);
+                slider->setSliderDown(false);
+            });
+        }
+        line->outputRightClicked(tile, tile->mapToGlobal(QPoint(2, 2)));
+        returned = true;
+    } else {
+        // No event loop runs between the reset and the requests.
+        BaseSwitchView* view = FindView(window, host, MatrixViewType);
+        resetPeer();
+        view->makeConnection(view->virtualSwitch(), 1, 2, CT::Kvm);
+        view->makeConnection(view->virtualSwitch(), 1, 2, CT::Audio);
+        window->SendMsgToSm(BuildMsg16(1, 1, 2), host);
+        returned = true;
+    }
+    QVERIFY(returned);
+    QVERIFY(connectedBeforeRequest);
+    // The write found the reset.
+    QVERIFY(!socket || socket->state() != QAbstractSocket::ConnectedState);
+
+    QTRY_COMPARE(ViewsOf(window, host), 0);
+    QTRY_VERIFY(linked.env.NameFile().contains("Lost Desk"));
+    QCOMPARE(ViewsOf(window, other), 3);
+    QTest::qWait(200);
+    QCOMPARE(boxes.boxes.size(), remote ? 0 : 1);
+    if (!remote)
+        QCOMPARE(boxes.boxes.at(0).text, QLatin1String(kLostText));
+    QCOMPARE(window->RemoteHosts(), remote ? QStringList{} : QStringList{kRemote});
+    QCOMPARE(window->LocalSocket() == nullptr, !remote);
+    QCOMPARE(linked.launches, 0);
+}
+
+void TestLinkFailures::failureOfLinkThatWasUp_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("local") << false;
+    QTest::newRow("remote") << true;
+}
+
+// A failure other than the peer's close, then the socket's disconnection:
+// one loss.
+void TestLinkFailures::failureOfLinkThatWasUp()
+{
+    QFETCH(bool, remote);
+    LinkedWindow linked;
+    QVERIFY(linked.Start({1}, true));
+    MatrixSwitcher* window = linked.window.get();
+    BoxWatcher boxes;
+    linked.local.Send(DescriptionLine(1, 1));
+    linked.remote.Send(DescriptionLine(1, 1));
+    QTRY_COMPARE(window->OpenViews().size(), 2);
+
+    const QString host = remote ? kRemote : kLocal;
+    QTcpSocket* socket = SocketOf(window, host);
+    QVERIFY(socket);
+    emit socket->errorOccurred(QAbstractSocket::NetworkError);
+    socket->abort();
+    QTRY_COMPARE(ViewsOf(window, host), 0);
+    QCOMPARE(ViewsOf(window, remote ? kLocal : kRemote), 1);
+    QTest::qWait(200);
+    QCOMPARE(boxes.boxes.size(), remote ? 0 : 1);
+    QCOMPARE(window->RemoteHosts(), remote ? QStringList{} : QStringList{kRemote});
+    QCOMPARE(window->LocalSocket() == nullptr, !remote);
+    QTRY_COMPARE((remote ? linked.remote : linked.local).Connected(), 0);
+}
+
+QTEST_MAIN(TestLinkFailures)
+#include "test_link_failures.moc"
