@@ -164,12 +164,16 @@ void TestLinkFailures::requestOnResetLink()
         peer.ResetClients();
         connectedBeforeRequest = socket && socket->state() == QAbstractSocket::ConnectedState;
     };
+    // The loss is handled from the event loop, never inside the request.
+    int viewsRightAfterRequest = -1;
+    auto requestDone = [&] { viewsRightAfterRequest = ViewsOf(window, host); };
     auto chooseFirstOf = [&](const QString& submenu) {
         OnNextMenu([&, submenu](QMenu* menu) {
             QAction* item = FirstItemOf(menu, submenu);
             QVERIFY(item);
             resetPeer();
             item->trigger();
+            requestDone();
         });
     };
 
@@ -210,6 +214,7 @@ void TestLinkFailures::requestOnResetLink()
                 QVERIFY(slider);
                 slider->setSliderPosition(slider->value() - 5);
                 slider->setSliderDown(false);
+                requestDone();
             });
         }
         line->outputRightClicked(tile, tile->mapToGlobal(QPoint(2, 2)));
@@ -221,10 +226,12 @@ void TestLinkFailures::requestOnResetLink()
         view->makeConnection(view->virtualSwitch(), 1, 2, CT::Kvm);
         view->makeConnection(view->virtualSwitch(), 1, 2, CT::Audio);
         window->SendMsgToSm(BuildMsg16(1, 1, 2), host);
+        requestDone();
         returned = true;
     }
     QVERIFY(returned);
     QVERIFY(connectedBeforeRequest);
+    QCOMPARE(viewsRightAfterRequest, 3);
     // The write found the reset.
     QVERIFY(!socket || socket->state() != QAbstractSocket::ConnectedState);
 
