@@ -49,7 +49,6 @@ public:
     // gives up, and tries again every `retryMs` until `totalMs` have passed;
     // then the link reports Lost.
     void SetMonitorStart(std::function<void()> start, int totalMs, int retryMs);
-    bool StartPending() const { return startDeadline.has_value(); }
 
     // Tries to connect; nothing while an attempt is under way, the link is
     // up, or a started monitor is being waited for.
