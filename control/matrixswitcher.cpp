@@ -19,11 +19,9 @@
 #include "control/mainwindowicons.h"
 #include "control/monitorlauncher.h"
 #include "model/settingshandler.h"
-#include "monitor/nullcheck.h"
-#include "monitor/programicon.h"
+#include "common/nullcheck.h"
+#include "common/programicon.h"
 #include "views/baseswitchview.h"
-
-const char MatrixSwitcher::kLocalHost[] = "127.0.0.1";
 
 namespace {
 const char kSettingsRoot[] = "/Quenlor/Pellor2K";
