@@ -9,17 +9,19 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include "common/localmonitor.h"
 #include "control/connectionlistview.h"
 #include "control/switchlistview.h"
+#include "views/viewtype.h"
 
 namespace {
 
 // The local monitor's address and the host text its switch rows show.
-const QString kLocalAddress = QStringLiteral("127.0.0.1");
-const QString kLocalHostText = QStringLiteral("Local");
+const QLatin1String kLocalAddress(kLocalMonitorAddress);
+const QLatin1String kLocalHost(kLocalHostText);
 
 constexpr int kFirstSwitch = 1;
-constexpr int kLastSwitch = 15;
+constexpr int kLastSwitch = kUnitCount;
 constexpr int kViewButtonWidth = 40;
 
 // A row leaves its list before it is deleted. The toolkit would make the
@@ -97,7 +99,7 @@ void FloatWindow::AddLocalSwitch(int cmpt, int swch)
     if (IsAlreadyInLocalList(cmpt, swch))
         return;
     switchList->addTopLevelItem(
-        new PellorListItem({kLocalHostText, SwitchRowComportText(cmpt), SwitchRowSwitchText(swch)}));
+        new PellorListItem({kLocalHost, SwitchRowComportText(cmpt), SwitchRowSwitchText(swch)}));
 }
 
 void FloatWindow::AddRemoteSwitch(QString addr, int cmpt, int swch)
@@ -115,7 +117,7 @@ void FloatWindow::AddRemoteSwitch(QString addr, int cmpt, int swch)
 
 void FloatWindow::RemoveLocalSwitch(int cmpt, int swch)
 {
-    if (QTreeWidgetItem* row = FindSwitchRow(switchList, kLocalHostText, cmpt, swch))
+    if (QTreeWidgetItem* row = FindSwitchRow(switchList, kLocalHost, cmpt, swch))
         DeleteRow(switchList, row);
 }
 
@@ -157,12 +159,12 @@ void FloatWindow::ClearRemoteHost(QString addr)
 
 void FloatWindow::ClearAllLocal()
 {
-    DeleteRows(switchList, [](QTreeWidgetItem* row) { return SwitchRowHost(row) == kLocalHostText; });
+    DeleteRows(switchList, [](QTreeWidgetItem* row) { return SwitchRowHost(row) == kLocalHost; });
 }
 
 void FloatWindow::ClearAllRemote()
 {
-    DeleteRows(switchList, [](QTreeWidgetItem* row) { return SwitchRowHost(row) != kLocalHostText; });
+    DeleteRows(switchList, [](QTreeWidgetItem* row) { return SwitchRowHost(row) != kLocalHost; });
 }
 
 void FloatWindow::ClearAll()
@@ -172,7 +174,7 @@ void FloatWindow::ClearAll()
 
 bool FloatWindow::IsAlreadyInLocalList(int cmpt, int swch)
 {
-    return IsAlreadyInRemoteList(kLocalHostText, cmpt, swch);
+    return IsAlreadyInRemoteList(kLocalHost, cmpt, swch);
 }
 
 bool FloatWindow::IsAlreadyInRemoteList(QString addr, int cmpt, int swch)
@@ -271,35 +273,41 @@ void FloatWindow::ConnectSignals()
 
 void FloatWindow::LineClicked()
 {
-    QTreeWidgetItem* row = switchList->SelectedRow();
-    if (!row)
-        return;
-    if (SwitchRowHost(row) == kLocalHostText)
-        emit OpenLocalLineView(SwitchRowComport(row), SwitchRowSwitch(row));
-    else
-        emit OpenRemoteLineView(SwitchRowHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+    OpenSelectedSwitch(LineViewType);
 }
 
 void FloatWindow::MatrixClicked()
 {
-    QTreeWidgetItem* row = switchList->SelectedRow();
-    if (!row)
-        return;
-    if (SwitchRowHost(row) == kLocalHostText)
-        emit OpenLocalMatrixView(SwitchRowComport(row), SwitchRowSwitch(row));
-    else
-        emit OpenRemoteMatrixView(SwitchRowHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+    OpenSelectedSwitch(MatrixViewType);
 }
 
 void FloatWindow::TableClicked()
 {
+    OpenSelectedSwitch(TableViewType);
+}
+
+void FloatWindow::OpenSelectedSwitch(int viewType)
+{
     QTreeWidgetItem* row = switchList->SelectedRow();
     if (!row)
         return;
-    if (SwitchRowHost(row) == kLocalHostText)
-        emit OpenLocalTableView(SwitchRowComport(row), SwitchRowSwitch(row));
+    struct Requests {
+        void (FloatWindow::*local)(int, int);
+        void (FloatWindow::*remote)(QString, int, int);
+    };
+    Requests requests;
+    switch (viewType) {
+    case LineViewType: requests = {&FloatWindow::OpenLocalLineView, &FloatWindow::OpenRemoteLineView}; break;
+    case MatrixViewType: requests = {&FloatWindow::OpenLocalMatrixView, &FloatWindow::OpenRemoteMatrixView}; break;
+    case TableViewType: requests = {&FloatWindow::OpenLocalTableView, &FloatWindow::OpenRemoteTableView}; break;
+    default: return;
+    }
+    const int cmpt = SwitchRowComport(row);
+    const int swch = SwitchRowSwitch(row);
+    if (SwitchRowHost(row) == kLocalHost)
+        emit (this->*requests.local)(cmpt, swch);
     else
-        emit OpenRemoteTableView(SwitchRowHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+        emit (this->*requests.remote)(SwitchRowHost(row), cmpt, swch);
 }
 
 void FloatWindow::CloseClicked()

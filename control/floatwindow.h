@@ -61,6 +61,10 @@ protected slots:
     virtual void DisableButtons();
 
 private:
+    // The three view buttons: the selected switch's view of that type
+    // (views/viewtype.h), local or remote by its row.
+    void OpenSelectedSwitch(int viewType);
+
     SwitchListView* switchList = nullptr;
     ConnectionListView* connectionList = nullptr;
     QPushButton* openButton = nullptr;

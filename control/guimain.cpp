@@ -7,7 +7,7 @@
 
 #include "control/guimain.h"
 #include "control/matrixswitcher.h"
-#include "monitor/nullcheck.h"
+#include "common/nullcheck.h"
 #include "monitor/switchmonitor.h"
 
 int StartControlProgram(int argc, char** argv)

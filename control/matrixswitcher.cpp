@@ -20,11 +20,9 @@
 #include "control/monitorlauncher.h"
 #include "control/monitorlink.h"
 #include "model/settingshandler.h"
-#include "monitor/nullcheck.h"
-#include "monitor/programicon.h"
+#include "common/nullcheck.h"
+#include "common/programicon.h"
 #include "views/baseswitchview.h"
-
-const char MatrixSwitcher::kLocalHost[] = "127.0.0.1";
 
 namespace {
 const char kSettingsRoot[] = "/Quenlor/Pellor2K";

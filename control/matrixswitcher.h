@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include "common/localmonitor.h"
+
 class BaseSwitchView;
 class FloatWindow;
 class MonitorLauncher;
@@ -46,7 +48,7 @@ public:
     // Every link goes to this port of the monitor.
     static constexpr quint16 kMonitorPort = 9901;
     // Host text of the monitor on this machine.
-    static const char kLocalHost[];
+    static constexpr const char* kLocalHost = kLocalMonitorAddress;
 
     explicit MatrixSwitcher(QWidget* parent = nullptr, const char* name = nullptr,
                             Qt::WindowFlags flags = {});

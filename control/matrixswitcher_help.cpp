@@ -9,7 +9,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "monitor/programicon.h"
+#include "common/programicon.h"
 
 namespace {
 

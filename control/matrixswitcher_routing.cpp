@@ -12,6 +12,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "common/localmonitor.h"
 #include "control/floatwindow.h"
 #include "control/monitorlink.h"
 #include "model/msgkinds.h"
@@ -22,9 +23,9 @@
 namespace {
 
 constexpr int kMinComport = 1;
-constexpr int kMaxComport = 10;
+constexpr int kMaxComport = kComPortCount;
 constexpr int kMinSwitch = 1;
-constexpr int kMaxSwitch = 15;
+constexpr int kMaxSwitch = kUnitCount;
 
 bool IsSwitchAddress(int comport, int switchNumber)
 {

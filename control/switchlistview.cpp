@@ -6,16 +6,15 @@
 #include <QPointer>
 #include <QTreeWidgetItem>
 
+#include "common/localmonitor.h"
 #include "control/wizard.h"
+#include "views/viewtype.h"
 
 namespace {
 
 constexpr int kHostColumn = 0;
 constexpr int kComportColumn = 1;
 constexpr int kSwitchColumn = 2;
-
-const QString kLocalHostText = QStringLiteral("Local");
-const QString kLocalAddress = QStringLiteral("127.0.0.1");
 
 } // namespace
 
@@ -78,7 +77,7 @@ namespace {
 QString RequestHost(const QTreeWidgetItem* row)
 {
     const QString host = SwitchRowHost(row);
-    return host == kLocalHostText ? kLocalAddress : host;
+    return host == QLatin1String(kLocalHostText) ? QString::fromLatin1(kLocalMonitorAddress) : host;
 }
 
 } // namespace
@@ -101,18 +100,30 @@ void SwitchListView::slotConfigWebServer()
 
 void SwitchListView::slotOpenLineView()
 {
-    if (QTreeWidgetItem* row = SelectedRow())
-        emit OpenRemoteLineView(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+    OpenSelectedSwitch(LineViewType);
 }
 
 void SwitchListView::slotOpenMatrixView()
 {
-    if (QTreeWidgetItem* row = SelectedRow())
-        emit OpenRemoteMatrixView(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+    OpenSelectedSwitch(MatrixViewType);
 }
 
 void SwitchListView::slotOpenTableView()
 {
-    if (QTreeWidgetItem* row = SelectedRow())
-        emit OpenRemoteTableView(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
+    OpenSelectedSwitch(TableViewType);
+}
+
+void SwitchListView::OpenSelectedSwitch(int viewType)
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (!row)
+        return;
+    void (SwitchListView::*request)(QString, int, int) = nullptr;
+    switch (viewType) {
+    case LineViewType: request = &SwitchListView::OpenRemoteLineView; break;
+    case MatrixViewType: request = &SwitchListView::OpenRemoteMatrixView; break;
+    case TableViewType: request = &SwitchListView::OpenRemoteTableView; break;
+    default: return;
+    }
+    emit (this->*request)(RequestHost(row), SwitchRowComport(row), SwitchRowSwitch(row));
 }

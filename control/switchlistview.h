@@ -38,4 +38,9 @@ protected slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The menu's three open items: the selected switch's view of that type
+    // (views/viewtype.h).
+    void OpenSelectedSwitch(int viewType);
 };

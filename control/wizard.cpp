@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "common/localmonitor.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
 
@@ -86,7 +87,7 @@ bool Acceptable(const QLineEdit* field, QString text)
 Wizard::Wizard(QObject* mainWindow, const QString& host, int comport, int switchNumber,
                QWidget* parent, const char* name)
     : QDialog(parent)
-    , m_host(host == QLatin1String("Local") ? QStringLiteral("127.0.0.1") : host)
+    , m_host(host == QLatin1String(kLocalHostText) ? QString::fromLatin1(kLocalMonitorAddress) : host)
     , m_switchNumber(switchNumber)
     , m_comport(comport)
 {

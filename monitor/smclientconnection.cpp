@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 
 #include "model/msglines.h"
-#include "monitor/nullcheck.h"
+#include "common/nullcheck.h"
 #include "monitor/switchmonitor.h"
 
 namespace {

@@ -5,12 +5,13 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "common/localmonitor.h"
 #include "ui_ismconfig.h"
 
 namespace {
 
 constexpr int kFirstComport = 1;
-constexpr int kLastComport = 10;
+constexpr int kLastComport = kComPortCount;
 
 } // namespace
 

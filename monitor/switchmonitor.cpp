@@ -17,8 +17,8 @@
 
 #include "model/settingshandler.h"
 #include "model/switchstate.h"
-#include "monitor/nullcheck.h"
-#include "monitor/programicon.h"
+#include "common/nullcheck.h"
+#include "common/programicon.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/smconfig.h"
 #include "ui_ismgui.h"
@@ -26,7 +26,6 @@
 namespace {
 
 const char kSettingsRoot[] = "/Quenlor/Pellor2K";
-const char kLocalHost[] = "127.0.0.1";
 
 // A help text shorter than this counts as "not found".
 constexpr int kMinHelpTextLength = 30;
@@ -190,7 +189,7 @@ void SwitchMonitor::openMatrixViewer(QListWidgetItem* item)
         return;
     // A control program on this machine is connected already.
     for (const SmClientConnection* client : std::as_const(clients)) {
-        if (client->peeraddress() == QLatin1String(kLocalHost))
+        if (client->peeraddress() == QLatin1String(kLocalMonitorAddress))
             return;
     }
     LaunchControlProgram();

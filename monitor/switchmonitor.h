@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/localmonitor.h"
 #include "monitor/smgui.h"
 
 class QCloseEvent;
@@ -35,8 +36,8 @@ class SwitchMonitor : public SmGui {
 public:
     // Table sizes: COM ports 1..10, unit addresses 1..15; the serial read
     // buffer holds one read window.
-    static constexpr int kComPorts = 10;
-    static constexpr int kUnits = 15;
+    static constexpr int kComPorts = kComPortCount;
+    static constexpr int kUnits = kUnitCount;
     static constexpr int kReadBufferSize = 500;
 
     static bool IsComPort(int comPort) { return comPort >= 1 && comPort <= kComPorts; }

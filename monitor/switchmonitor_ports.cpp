@@ -8,7 +8,7 @@
 #include <new>
 
 #include "model/tristate.h"
-#include "monitor/nullcheck.h"
+#include "common/nullcheck.h"
 #include "monitor/win32comport.h"
 #include "platform/clock.h"
 

@@ -18,7 +18,7 @@
 #include "model/msgbuilders.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
-#include "monitor/nullcheck.h"
+#include "common/nullcheck.h"
 #include "platform/clock.h"
 
 namespace {

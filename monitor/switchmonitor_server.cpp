@@ -3,7 +3,7 @@
 
 #include "model/msgbuilders.h"
 #include "model/switchstatetext.h"
-#include "monitor/nullcheck.h"
+#include "common/nullcheck.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/smserver.h"
 #include "monitor/terminaltrace.h"

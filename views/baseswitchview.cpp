@@ -1,9 +1,7 @@
 #include "views/baseswitchview.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
-#include <QPointer>
 
 #include "model/applyswitchstate.h"
 #include "model/msgbuilders.h"
@@ -13,8 +11,8 @@
 #include "model/namefilematch.h"
 #include "model/switchstatetext.h"
 #include "model/virtualswitch.h"
-#include "monitor/programicon.h"
-#include "views/viewicon.h"
+#include "common/localmonitor.h"
+#include "common/programicon.h"
 #include "views/viewtype.h"
 #include "views/viewwindow.h"
 
@@ -42,7 +40,8 @@ BaseSwitchView::BaseSwitchView(int viewType, const QString& host, int comport, i
     if (name)
         setObjectName(QString::fromLatin1(name));
     RegisterCTMetaType();
-    const QString shownHost = host == QLatin1String("127.0.0.1") ? QStringLiteral("Local") : host;
+    const QString shownHost =
+        host == QLatin1String(kLocalMonitorAddress) ? QString::fromLatin1(kLocalHostText) : host;
     setWindowTitle(QStringLiteral("%1: %2 - COM%3 - Switch %4")
                        .arg(CaptionTypeName(viewType), shownHost, QString::number(comport),
                             QString::number(switchNumber)));
@@ -82,43 +81,6 @@ QWidget* BaseSwitchView::frameWidget()
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         return sub;
     return this;
-}
-
-bool BaseSwitchView::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        // The workspace window the view is put into may be deleted from a
-        // nested event loop too: watch it like the view itself.
-        if (m_watchedFrame)
-            m_watchedFrame->removeEventFilter(this);
-        m_watchedFrame = qobject_cast<QMdiSubWindow*>(parentWidget());
-        if (m_watchedFrame)
-            m_watchedFrame->installEventFilter(this);
-    } else if (event->type() == QEvent::DeferredDelete && deferDeletionDuringDrag(this)) {
-        return true;
-    }
-    return QFrame::event(event);
-}
-
-bool BaseSwitchView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_watchedFrame.data() && event->type() == QEvent::DeferredDelete)
-        return deferDeletionDuringDrag(watched);
-    return QFrame::eventFilter(watched, event);
-}
-
-bool BaseSwitchView::deferDeletionDuringDrag(QObject* target)
-{
-    ViewIcon* tile = ViewIcon::dragSource();
-    if (!ViewIcon::dragRunning() || !tile || !isAncestorOf(tile))
-        return false;
-    // Freeing the tile would free its drag under Qt's drag loop: the view
-    // goes out of sight now and away once the drag has returned.
-    if (target->isWidgetType())
-        static_cast<QWidget*>(target)->hide();
-    connect(tile, &ViewIcon::dragFinished, target, &QObject::deleteLater, Qt::SingleShotConnection);
-    ViewIcon::cancelDrag();
-    return true;
 }
 
 void BaseSwitchView::RecvRemoteSmMsg(QString line, QString host)

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 #include <QString>
 
 #include "model/ct.h"
@@ -52,9 +51,6 @@ signals:
     void SendMsgToSm(QString line, QString host);
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     virtual void Setup(const QString& description);
     virtual void UpdateSwitchInfo(const QString& description);
     virtual void CommandSucceeded(int comport, int switchNumber, int request);
@@ -66,9 +62,6 @@ private:
     // Closing and showing act on the workspace window around the view when
     // there is one.
     QWidget* frameWidget();
-    // Keeps `target` alive while a tile of this view is being dragged:
-    // cancels the drag and deletes `target` once the drag has returned.
-    bool deferDeletionDuringDrag(QObject* target);
     bool namesStorable() const;
 
     bool m_local = false;
@@ -83,5 +76,4 @@ private:
     // changed since then are written back.
     NameFileRecord m_loadedNames;
     bool m_namesLoaded = false;
-    QPointer<QObject> m_watchedFrame;
 };

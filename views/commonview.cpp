@@ -1,8 +1,17 @@
 #include "views/commonview.h"
 
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include "model/port.h"
 #include "model/virtualswitch.h"
 #include "views/confirmbox.h"
 #include "views/viewpictures.h"
+#include "views/volume.h"
 
 QPixmap* CommonView::inputPixmap = nullptr;
 QPixmap* CommonView::outputPixmap = nullptr;
@@ -20,6 +29,9 @@ QIcon* CommonView::connectAllAudioIcon = nullptr;
 QIcon* CommonView::connectAllKvmIcon = nullptr;
 
 namespace {
+
+// Redraws are coalesced to at most one per tick.
+constexpr int kRedrawInterval = 50;  // ms
 
 constexpr int kPixmapCount = 8;
 constexpr int kIconCount = 6;
@@ -138,4 +150,144 @@ bool CommonView::confirmConnectToAll()
 {
     return AskYesNoCancel(this, QStringLiteral("Connect Input To All Outputs"),
                           QStringLiteral("Are you sure you wish to Connect To All?"));
+}
+
+QColor CommonView::backgroundColor()
+{
+    return QColor(227, 224, 217);
+}
+
+QString CommonView::fontFamily()
+{
+    return QStringLiteral("Courier");
+}
+
+double CommonView::desktopScaleFor(int desktopWidth)
+{
+    if (desktopWidth == 800)
+        return 0.8;
+    if (desktopWidth > 0 && desktopWidth <= 640)
+        return 0.66;
+    return 1.0;
+}
+
+int CommonView::desktopWidth()
+{
+    // Views open on the primary screen and must fit on it, whatever other
+    // screens stand beside it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+QString CommonView::menuText(const QString& portName)
+{
+    QString text = portName;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QIcon CommonView::iconOf(const QIcon* icon)
+{
+    return icon ? *icon : QIcon();
+}
+
+bool CommonView::requestConnection(int output, int input, CT type)
+{
+    if (!m_switch || output < 1)
+        return true;
+    const QPointer<CommonView> self(this);
+    emit doConnection(output, input, type);
+    if (!self)
+        return false;
+    setRequireUpdate();
+    return true;
+}
+
+bool CommonView::requestBothConnections(int output, int input)
+{
+    return requestConnection(output, input, CT::Kvm) && requestConnection(output, input, CT::Audio);
+}
+
+bool CommonView::requestConnectionToAll(int input, bool kvm, bool audio)
+{
+    if (!m_switch)
+        return true;
+    const QPointer<CommonView> self(this);
+    if (!confirmConnectToAll())
+        return self;
+    if (kvm && self)
+        emit doConnectionToAll(input, CT::Kvm);
+    if (audio && self)
+        emit doConnectionToAll(input, CT::Audio);
+    return self;
+}
+
+void CommonView::startRedrawTimer(const QString& name)
+{
+    m_redrawTimer = new QTimer(this);
+    m_redrawTimer->setObjectName(name);
+    connect(m_redrawTimer, &QTimer::timeout, this, &CommonView::considerUpdating);
+    m_redrawTimer->start(kRedrawInterval);
+    m_redrawDue = true;
+}
+
+void CommonView::markRedrawDue()
+{
+    if (!m_redrawTimer)
+        return;
+    m_redrawDue = true;
+    m_redrawTimer->start(kRedrawInterval);
+}
+
+bool CommonView::takeRedrawDue()
+{
+    if (!m_redrawTimer || !m_redrawDue)
+        return false;
+    m_redrawDue = false;
+    return true;
+}
+
+QMenu* CommonView::newMenu(const char* name)
+{
+    auto* menu = new QMenu(this);
+    if (name)
+        menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+bool CommonView::runMenu(QMenu* menu, const QPoint& globalPos)
+{
+    // The menu is the view's child: a view deleted meanwhile took it along.
+    const QPointer<CommonView> self(this);
+    const QPointer<QMenu> alive(menu);
+    menu->exec(globalPos);
+    delete alive.data();
+    if (!self)
+        return false;
+    update();
+    return true;
+}
+
+void CommonView::addVolumeMenu(QMenu* menu, int port, bool output, const char* name)
+{
+    const Port* entry = !m_switch ? nullptr
+        : output ? static_cast<const Port*>(m_switch->GetOutputPort(port))
+                 : static_cast<const Port*>(m_switch->GetInputPort(port));
+    if (!entry)
+        return;
+    QMenu* submenu = menu->addMenu(iconOf(connectAudioIcon), QStringLiteral("Adjust Volume Settings"));
+    if (name)
+        submenu->setObjectName(QString::fromLatin1(name));
+    auto* control = new Volume(submenu);
+    control->SetVolume(entry->GetVolume());
+    control->MuteEnable(entry->IsMuted());
+    control->SetPort(port);
+    control->EnableOutput(output);
+    auto* item = new QWidgetAction(submenu);
+    item->setDefaultWidget(control);
+    submenu->addAction(item);
+    // At least the control's own minimum, and never less than it needs.
+    submenu->resize(submenu->sizeHint().expandedTo(QSize(60, 121)));
+    // Connected only now, so the set-up above reaches nobody.
+    connect(control, &Volume::VolumeChanged, this, &CommonView::viewVolumeChanged);
+    connect(control, &Volume::MuteChanged, this, &CommonView::viewMuteChanged);
 }

@@ -1,10 +1,8 @@
 #include "views/lineview.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +14,6 @@
 
 namespace {
 
-const QColor ViewBackground(227, 224, 217);
 const QColor RowBackground(237, 234, 227);
 
 // Tile modes of a row, left to right, by row code.
@@ -61,12 +58,9 @@ LineView::LineView(VirtualSwitch* vswitch, QWidget* parent, const char* name, Qt
 
     setToolTip(QStringLiteral("Drag and drop ports to make connections."));
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("lineview update timer"));
-    connect(m_timer, &QTimer::timeout, this, &LineView::considerUpdating);
-    m_timer->start(50);
+    startRedrawTimer(QStringLiteral("lineview update timer"));
 
-    SetBackground(this, ViewBackground);
+    SetBackground(this, backgroundColor());
 
     const int inputs = numInputs();
     const int outputs = numOutputs();
@@ -75,19 +69,11 @@ LineView::LineView(VirtualSwitch* vswitch, QWidget* parent, const char* name, Qt
     // Small desktops get a smaller font and narrower areas. Only exactly
     // 800 pixels counts as the middle size.
     QFont viewFont = font();
-    viewFont.setFamily(QStringLiteral("Courier"));
+    viewFont.setFamily(fontFamily());
     viewFont.setStyleHint(QFont::TypeWriter);
     viewFont.setFixedPitch(true);
-    viewFont.setPointSize(10);
-    scalePercent = 100;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int desktopWidth = screen ? screen->geometry().width() : 0;
-    if (desktopWidth == 800) {
-        scalePercent = 80;
-    } else if (desktopWidth > 0 && desktopWidth <= 640) {
-        scalePercent = 66;
-        viewFont.setPointSize(8);
-    }
+    m_scalePercent = qRound(100 * desktopScaleFor(desktopWidth()));
+    viewFont.setPointSize(m_scalePercent < 80 ? 8 : 10);
     setFont(viewFont);
 
     const QString inputsLabel = m_switch->GetInputsLabel(true);
@@ -100,10 +86,10 @@ LineView::LineView(VirtualSwitch* vswitch, QWidget* parent, const char* name, Qt
     if (inputs <= 8) {
         m_leftInputPanel = createInputPanel(
             this, QStringLiteral("%1 1-%2").arg(inputsLabel).arg(inputs), 1, inputs, 1);
-        m_leftInputRows = inputRows.size();
+        m_leftInputRows = m_inputRows.size();
         m_outputPanel = createOutputPanel(this, outputsLabel, 1, outputs, 5);
         m_firstArea = new ConnectionArea(this, "connection area");
-        m_firstArea->setMinimumWidth(scalePercent);
+        m_firstArea->setMinimumWidth(m_scalePercent);
         m_mainLayout->setObjectName(QStringLiteral("main line view layout when there is 2 panels"));
         m_mainLayout->addWidget(m_leftInputPanel);
         m_mainLayout->addWidget(m_firstArea);
@@ -111,15 +97,15 @@ LineView::LineView(VirtualSwitch* vswitch, QWidget* parent, const char* name, Qt
     } else {
         m_leftInputPanel = createInputPanel(
             this, QStringLiteral("%1 1-%2").arg(inputsLabel).arg(half), 1, half, 1);
-        m_leftInputRows = inputRows.size();
+        m_leftInputRows = m_inputRows.size();
         m_outputPanel = createOutputPanel(this, outputsLabel, 1, outputs, 5);
         m_rightInputPanel = createInputPanel(
             this, QStringLiteral("%1 %2-%3").arg(inputsLabel).arg(half + 1).arg(inputs),
             half + 1, inputs, 5);
         m_firstArea = new ConnectionArea(this, "connection area");
-        m_firstArea->setMinimumWidth(scalePercent);
+        m_firstArea->setMinimumWidth(m_scalePercent);
         m_secondArea = new ConnectionArea(this, "connection area");
-        m_secondArea->setMinimumWidth(scalePercent);
+        m_secondArea->setMinimumWidth(m_scalePercent);
         m_mainLayout->setObjectName(QStringLiteral("main line view layout when there is 3 panels"));
         m_mainLayout->addWidget(m_leftInputPanel);
         m_mainLayout->addWidget(m_firstArea);
@@ -204,7 +190,7 @@ QFrame* LineView::createPanel(QWidget* parent, const QString& title, int first, 
     const int count = inputs ? numInputs() : numOutputs();
     const QPixmap picture = inputs ? (inputPixmap ? *inputPixmap : QPixmap())
                                    : (outputPixmap ? *outputPixmap : QPixmap());
-    QList<QWidget*>& rows = inputs ? inputRows : outputRows;
+    QList<QWidget*>& rows = inputs ? m_inputRows : m_outputRows;
     for (int n = std::max(first, 1); n <= std::min(last, count); ++n) {
         Port* port = inputs ? static_cast<Port*>(m_switch->GetInputPort(n))
                             : static_cast<Port*>(m_switch->GetOutputPort(n));
@@ -257,19 +243,13 @@ void LineView::VolumeMuteControlForInput() {}
 
 void LineView::setRequireUpdate()
 {
-    if (!m_timer)
-        return;
-    needsRedraw = true;
-    // Every further change pushes the tick back, so a burst redraws once.
-    m_timer->start(50);
+    markRedrawDue();
 }
 
 void LineView::considerUpdating()
 {
-    if (!m_timer || !needsRedraw)
-        return;
-    needsRedraw = false;
-    recalculateAndRedraw();
+    if (takeRedrawDue())
+        recalculateAndRedraw();
 }
 
 void LineView::paintEvent(QPaintEvent*)
@@ -297,12 +277,12 @@ void LineView::resetRow(const QList<QWidget*>& rows, int number)
 
 void LineView::handleChangedInputPortName(int input)
 {
-    resetRow(inputRows, input);
+    resetRow(m_inputRows, input);
 }
 
 void LineView::handleChangedOutputPortName(int output)
 {
-    resetRow(outputRows, output);
+    resetRow(m_outputRows, output);
 }
 
 void LineView::portsRebuilt()
@@ -318,6 +298,6 @@ void LineView::portsRebuilt()
                 tile->setPort(port);
         }
     };
-    repoint(inputRows, [this](int n) { return static_cast<Port*>(m_switch->GetInputPort(n)); });
-    repoint(outputRows, [this](int n) { return static_cast<Port*>(m_switch->GetOutputPort(n)); });
+    repoint(m_inputRows, [this](int n) { return static_cast<Port*>(m_switch->GetInputPort(n)); });
+    repoint(m_outputRows, [this](int n) { return static_cast<Port*>(m_switch->GetOutputPort(n)); });
 }

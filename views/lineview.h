@@ -15,8 +15,6 @@ class ConnectionArea;
 class Port;
 class QFrame;
 class QHBoxLayout;
-class QMenu;
-class QTimer;
 class ViewIcon;
 
 class LineView : public CommonView {
@@ -31,9 +29,6 @@ public:
     QFrame* createOutputPanel(QWidget* parent, const QString& title, int first, int last,
                               int code);
 
-    // Emits doConnection and marks the view for redraw.
-    void requestConnection(int output, int input, CT type);
-
     ConnectionArea* firstArea() const { return m_firstArea; }
     ConnectionArea* secondArea() const { return m_secondArea; }
     QFrame* leftInputPanel() const { return m_leftInputPanel; }
@@ -43,14 +38,16 @@ public:
     int redrawCount() const { return m_redrawCount; }
 
     // Row k holds port k+1; the rows belong to their panels.
-    QList<QWidget*> outputRows;
-    QList<QWidget*> inputRows;
-    bool needsRedraw = true;
-    int clickedInput = 0;
-    int clickedOutput = 0;
-    int scalePercent = 100;
-    int droppedInput = 0;
-    int droppedOutput = 0;
+    const QList<QWidget*>& outputRows() const { return m_outputRows; }
+    const QList<QWidget*>& inputRows() const { return m_inputRows; }
+    bool needsRedraw() const { return redrawDue(); }
+    // The ports of the last right-clicked tiles and of the last drop.
+    int clickedInput() const { return m_clickedInput; }
+    int clickedOutput() const { return m_clickedOutput; }
+    int droppedInput() const { return m_droppedInput; }
+    int droppedOutput() const { return m_droppedOutput; }
+    // 100, 80 or 66 by the desktop; the least width of each area.
+    int scalePercent() const { return m_scalePercent; }
 
 public slots:
     void VolumeMuteControlForOutput();
@@ -87,13 +84,17 @@ private:
     QFrame* createPanel(QWidget* parent, const QString& title, int first, int last, int code,
                         bool inputs);
     void openDropPopup(int output, int input, QPoint globalPos);
-    void addVolumeEntry(QMenu* menu, Port* port, bool output);
-    void runMenu(QMenu* menu, QPoint globalPos);
     static void resetRow(const QList<QWidget*>& rows, int number);
 
+    QList<QWidget*> m_outputRows;
+    QList<QWidget*> m_inputRows;
+    int m_clickedInput = 0;
+    int m_clickedOutput = 0;
+    int m_scalePercent = 100;
+    int m_droppedInput = 0;
+    int m_droppedOutput = 0;
     ConnectionArea* m_firstArea = nullptr;
     ConnectionArea* m_secondArea = nullptr;
-    QTimer* m_timer = nullptr;
     QHBoxLayout* m_mainLayout = nullptr;
     QFrame* m_leftInputPanel = nullptr;
     QFrame* m_rightInputPanel = nullptr;

@@ -33,7 +33,7 @@ void LineView::recalculateAndRedraw()
     auto addLines = [&](CT type) {
         for (int o = 1; o <= outputs; ++o) {
             const int c = m_switch->GetConnectedInputNumber(o, type);
-            if (c < 1 || c > inputRows.size() || o > outputRows.size())
+            if (c < 1 || c > m_inputRows.size() || o > m_outputRows.size())
                 continue;
             const bool inFirst = c <= m_leftInputRows;
             ConnectionArea* area = inFirst ? m_firstArea : m_secondArea;
@@ -41,8 +41,8 @@ void LineView::recalculateAndRedraw()
                 continue;
             // The first area lies right of its inputs and left of the
             // outputs; the second the other way round.
-            QPoint start = RowEdge(inputRows.at(c - 1), inFirst);
-            QPoint end = RowEdge(outputRows.at(o - 1), !inFirst);
+            QPoint start = RowEdge(m_inputRows.at(c - 1), inFirst);
+            QPoint end = RowEdge(m_outputRows.at(o - 1), !inFirst);
             const QColor color = lineColor(o);
             if (type == CT::Kvm) {
                 area->addLine(LineDef(start, end, color, 2, Qt::SolidLine));

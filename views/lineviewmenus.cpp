@@ -3,23 +3,15 @@
 #include "views/lineview.h"
 
 #include <QCursor>
-#include <cctype>
 #include <QMenu>
-#include <QPointer>
-#include <QTimer>
-#include <QWidgetAction>
+#include <cctype>
 
 #include "model/port.h"
 #include "model/virtualswitch.h"
+#include "views/dragsession.h"
 #include "views/viewicon.h"
-#include "views/volume.h"
 
 namespace {
-
-QIcon IconOf(const QIcon* icon)
-{
-    return icon ? *icon : QIcon();
-}
 
 // The port number at the end of a tile's identity text ("Output 12" gives
 // 12, "Input 3" gives 3); -1 when the text does not end in a digit.
@@ -42,14 +34,6 @@ int TileNumber(const ViewIcon* tile)
 
 } // namespace
 
-void LineView::requestConnection(int output, int input, CT type)
-{
-    QPointer<LineView> self(this);
-    emit doConnection(output, input, type);
-    if (self)
-        setRequireUpdate();
-}
-
 void LineView::slotDNDConnection(const char* dropped, const char* target)
 {
     if (!m_switch || !dropped || !target)
@@ -71,8 +55,8 @@ void LineView::slotDNDConnection(const char* dropped, const char* target)
     // A drag from elsewhere can name any number, 0 included.
     if (output < 1 || output > numOutputs() || input < 1 || input > numInputs())
         return;
-    droppedInput = input;
-    droppedOutput = output;
+    m_droppedInput = input;
+    m_droppedOutput = output;
 
     const bool kvm = m_switch->SupportsKVMSwitching();
     const bool audio = m_switch->SupportsAudioSwitching();
@@ -81,9 +65,7 @@ void LineView::slotDNDConnection(const char* dropped, const char* target)
         // may not get the mouse and the tile may be deleted under it: the
         // popup waits until the drag is over.
         const QPoint pos = QCursor::pos();
-        QMetaObject::invokeMethod(
-            this, [this, output, input, pos] { openDropPopup(output, input, pos); },
-            Qt::QueuedConnection);
+        DragSession::whenIdle(this, [this, output, input, pos] { openDropPopup(output, input, pos); });
     } else if (audio) {
         requestConnection(output, input, CT::Audio);
     } else if (kvm) {
@@ -93,38 +75,31 @@ void LineView::slotDNDConnection(const char* dropped, const char* target)
 
 void LineView::openDropPopup(int output, int input, QPoint globalPos)
 {
-    // Still inside a tile's drag: come back once its loop has returned.
-    if (ViewIcon::dragRunning()) {
-        QTimer::singleShot(10, this, [this, output, input, globalPos] {
-            openDropPopup(output, input, globalPos);
-        });
-        return;
-    }
     // The switch may have changed since the drop.
     if (!m_switch || output < 1 || output > numOutputs() || input < 1 || input > numInputs())
         return;
     if (!m_switch->SupportsKVMSwitching() || !m_switch->SupportsAudioSwitching())
         return;
-    droppedOutput = output;
-    droppedInput = input;
+    m_droppedOutput = output;
+    m_droppedInput = input;
     const bool audioConnected = m_switch->IsConnected(output, input, CT::Audio);
     const bool kvmConnected = m_switch->IsConnected(output, input, CT::Kvm);
     if (audioConnected && kvmConnected)
         return;
 
-    auto* popup = new QMenu(this);
+    QMenu* popup = newMenu();
     if (!audioConnected && !kvmConnected) {
-        popup->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Ports -> Kvm/Video and Audio"),
+        popup->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Ports -> Kvm/Video and Audio"),
                          this, &LineView::popupInputMenu_connectInputToOutputBoth);
-        popup->addAction(IconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video"), this,
+        popup->addAction(iconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video"), this,
                          &LineView::popupInputMenu_connectInputToOutputKvm);
-        popup->addAction(IconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio"), this,
+        popup->addAction(iconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio"), this,
                          &LineView::popupInputMenu_connectInputToOutputAudio);
     } else if (audioConnected) {
-        popup->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
+        popup->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
                          &LineView::popupInputMenu_connectInputToOutputKvm);
     } else {
-        popup->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
+        popup->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
                          &LineView::popupInputMenu_connectInputToOutputAudio);
     }
     runMenu(popup, globalPos);
@@ -132,97 +107,74 @@ void LineView::openDropPopup(int output, int input, QPoint globalPos)
 
 void LineView::popupInputMenu_connectInputToOutputBoth()
 {
-    QPointer<LineView> self(this);
-    const int output = droppedOutput;
-    const int input = droppedInput;
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
+    requestBothConnections(m_droppedOutput, m_droppedInput);
 }
 
 void LineView::popupInputMenu_connectInputToOutputKvm()
 {
-    requestConnection(droppedOutput, droppedInput, CT::Kvm);
+    requestConnection(m_droppedOutput, m_droppedInput, CT::Kvm);
 }
 
 void LineView::popupInputMenu_connectInputToOutputAudio()
 {
-    requestConnection(droppedOutput, droppedInput, CT::Audio);
+    requestConnection(m_droppedOutput, m_droppedInput, CT::Audio);
 }
 
 void LineView::popupConnectInputToOutputKvm(int output)
 {
-    requestConnection(output, clickedInput, CT::Kvm);
+    requestConnection(output, m_clickedInput, CT::Kvm);
 }
 
 void LineView::popupConnectInputToOutputAudio(int output)
 {
-    requestConnection(output, clickedInput, CT::Audio);
+    requestConnection(output, m_clickedInput, CT::Audio);
 }
 
 void LineView::popupConnectInputToOutputAll(int output)
 {
-    QPointer<LineView> self(this);
-    const int input = clickedInput;
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
+    requestBothConnections(output, m_clickedInput);
 }
 
 void LineView::popupConnectOutputToInputKvm(int input)
 {
-    requestConnection(clickedOutput, input, CT::Kvm);
+    requestConnection(m_clickedOutput, input, CT::Kvm);
 }
 
 void LineView::popupConnectOutputToInputAudio(int input)
 {
-    requestConnection(clickedOutput, input, CT::Audio);
+    requestConnection(m_clickedOutput, input, CT::Audio);
 }
 
 void LineView::popupConnectOutputToInputAll(int input)
 {
-    QPointer<LineView> self(this);
-    const int output = clickedOutput;
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
+    requestBothConnections(m_clickedOutput, input);
 }
 
 void LineView::connectInputToAllOutputsKvm(int input)
 {
-    QPointer<LineView> self(this);
-    if (confirmConnectToAll() && self)
-        emit doConnectionToAll(input, CT::Kvm);
+    requestConnectionToAll(input, true, false);
 }
 
 void LineView::connectInputToAllOutputsAudio(int input)
 {
-    QPointer<LineView> self(this);
-    if (confirmConnectToAll() && self)
-        emit doConnectionToAll(input, CT::Audio);
+    requestConnectionToAll(input, false, true);
 }
 
 void LineView::connectInputToAllOutputsAll(int input)
 {
-    QPointer<LineView> self(this);
-    if (!confirmConnectToAll() || !self)
-        return;
-    emit doConnectionToAll(input, CT::Kvm);
-    if (self)
-        emit doConnectionToAll(input, CT::Audio);
+    requestConnectionToAll(input, true, true);
 }
 
 void LineView::inputRightClicked(ViewIcon* tile, QPoint globalPos)
 {
     if (!m_switch)
         return;
-    clickedInput = TileNumber(tile);
-    const int input = clickedInput;
+    m_clickedInput = TileNumber(tile);
+    const int input = m_clickedInput;
     const bool kvm = m_switch->SupportsKVMSwitching();
     const bool audio = m_switch->SupportsAudioSwitching();
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("input context menu popup"));
+    QMenu* menu = newMenu("input context menu popup");
 
     // One submenu per connection type (or both): connect-to-all first, then
     // every output not yet on this input for that type.
@@ -235,7 +187,7 @@ void LineView::inputRightClicked(ViewIcon* tile, QPoint globalPos)
         for (int o = 1; o <= numOutputs(); ++o) {
             if (!isListed(o))
                 continue;
-            sub->addAction(itemIcon, m_switch->GetOutputPort(o)->GetNumberedName(), this,
+            sub->addAction(itemIcon, menuText(m_switch->GetOutputPort(o)->GetNumberedName()), this,
                            [this, connectOne, o] { (this->*connectOne)(o); });
         }
     };
@@ -249,32 +201,32 @@ void LineView::inputRightClicked(ViewIcon* tile, QPoint globalPos)
     const bool volumeEntry = m_switch->SupportsInputMuting()
         || m_switch->SupportsInputVolumeControl();
     if (kvm && audio) {
-        fillSubmenu(menu->addMenu(IconOf(connectBothIcon),
+        fillSubmenu(menu->addMenu(iconOf(connectBothIcon),
                                   QStringLiteral("Connect Ports -> Kvm/Video and Audio")),
-                    IconOf(connectAllBothIcon), &LineView::connectInputToAllOutputsAll,
-                    IconOf(connectBothIcon), &LineView::popupConnectInputToOutputAll, notBoth);
-        fillSubmenu(menu->addMenu(IconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video")),
-                    IconOf(connectAllKvmIcon), &LineView::connectInputToAllOutputsKvm,
-                    IconOf(connectKvmIcon), &LineView::popupConnectInputToOutputKvm, notKvm);
-        fillSubmenu(menu->addMenu(IconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio")),
-                    IconOf(connectAllAudioIcon), &LineView::connectInputToAllOutputsAudio,
-                    IconOf(connectAudioIcon), &LineView::popupConnectInputToOutputAudio, notAudio);
+                    iconOf(connectAllBothIcon), &LineView::connectInputToAllOutputsAll,
+                    iconOf(connectBothIcon), &LineView::popupConnectInputToOutputAll, notBoth);
+        fillSubmenu(menu->addMenu(iconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video")),
+                    iconOf(connectAllKvmIcon), &LineView::connectInputToAllOutputsKvm,
+                    iconOf(connectKvmIcon), &LineView::popupConnectInputToOutputKvm, notKvm);
+        fillSubmenu(menu->addMenu(iconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio")),
+                    iconOf(connectAllAudioIcon), &LineView::connectInputToAllOutputsAudio,
+                    iconOf(connectAudioIcon), &LineView::popupConnectInputToOutputAudio, notAudio);
         menu->addSeparator();
         if (volumeEntry)
-            addVolumeEntry(menu, m_switch->GetInputPort(input), false);
+            addVolumeMenu(menu, input, false);
     } else if (kvm) {
-        fillSubmenu(menu->addMenu(IconOf(connectKvmIcon), QStringLiteral("Connect Ports...")),
-                    IconOf(connectAllKvmIcon), &LineView::connectInputToAllOutputsKvm,
-                    IconOf(connectKvmIcon), &LineView::popupConnectInputToOutputKvm, notKvm);
+        fillSubmenu(menu->addMenu(iconOf(connectKvmIcon), QStringLiteral("Connect Ports...")),
+                    iconOf(connectAllKvmIcon), &LineView::connectInputToAllOutputsKvm,
+                    iconOf(connectKvmIcon), &LineView::popupConnectInputToOutputKvm, notKvm);
         menu->addSeparator();
     } else if (audio) {
-        fillSubmenu(menu->addMenu(IconOf(connectAudioIcon), QStringLiteral("Connect Ports...")),
-                    IconOf(connectBothIcon), &LineView::connectInputToAllOutputsAudio,
-                    IconOf(connectAllAudioIcon), &LineView::popupConnectInputToOutputAudio,
+        fillSubmenu(menu->addMenu(iconOf(connectAudioIcon), QStringLiteral("Connect Ports...")),
+                    iconOf(connectBothIcon), &LineView::connectInputToAllOutputsAudio,
+                    iconOf(connectAllAudioIcon), &LineView::popupConnectInputToOutputAudio,
                     notAudio);
         menu->addSeparator();
         if (volumeEntry)
-            addVolumeEntry(menu, m_switch->GetInputPort(input), false);
+            addVolumeMenu(menu, input, false);
     }
     menu->addAction(QStringLiteral("Rename"), this, [this, input] { emit pleaseRenameInput(input); });
     runMenu(menu, globalPos);
@@ -284,13 +236,12 @@ void LineView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
 {
     if (!m_switch)
         return;
-    clickedOutput = TileNumber(tile);
-    const int output = clickedOutput;
+    m_clickedOutput = TileNumber(tile);
+    const int output = m_clickedOutput;
     const bool kvm = m_switch->SupportsKVMSwitching();
     const bool audio = m_switch->SupportsAudioSwitching();
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("output context menu popup"));
+    QMenu* menu = newMenu("output context menu popup");
 
     // Every input this output is not yet on for that type (or both).
     auto fillSubmenu = [&](QMenu* sub, const QIcon& itemIcon, void (LineView::*connectOne)(int),
@@ -298,7 +249,7 @@ void LineView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
         for (int i = 1; i <= numInputs(); ++i) {
             if (!isListed(i))
                 continue;
-            sub->addAction(itemIcon, m_switch->GetInputPort(i)->GetNumberedName(), this,
+            sub->addAction(itemIcon, menuText(m_switch->GetInputPort(i)->GetNumberedName()), this,
                            [this, connectOne, i] { (this->*connectOne)(i); });
         }
     };
@@ -312,61 +263,28 @@ void LineView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
     const bool volumeEntry = m_switch->SupportsOutputMuting()
         || m_switch->SupportsOutputVolumeControl();
     if (kvm && audio) {
-        fillSubmenu(menu->addMenu(IconOf(connectBothIcon),
+        fillSubmenu(menu->addMenu(iconOf(connectBothIcon),
                                   QStringLiteral("Connect Ports -> Kvm/Video and Audio")),
-                    IconOf(connectBothIcon), &LineView::popupConnectOutputToInputAll, notBoth);
-        fillSubmenu(menu->addMenu(IconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video")),
-                    IconOf(connectKvmIcon), &LineView::popupConnectOutputToInputKvm, notKvm);
-        fillSubmenu(menu->addMenu(IconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio")),
-                    IconOf(connectAudioIcon), &LineView::popupConnectOutputToInputAudio, notAudio);
+                    iconOf(connectBothIcon), &LineView::popupConnectOutputToInputAll, notBoth);
+        fillSubmenu(menu->addMenu(iconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video")),
+                    iconOf(connectKvmIcon), &LineView::popupConnectOutputToInputKvm, notKvm);
+        fillSubmenu(menu->addMenu(iconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio")),
+                    iconOf(connectAudioIcon), &LineView::popupConnectOutputToInputAudio, notAudio);
         menu->addSeparator();
         if (volumeEntry)
-            addVolumeEntry(menu, m_switch->GetOutputPort(output), true);
+            addVolumeMenu(menu, output, true);
     } else if (kvm) {
-        fillSubmenu(menu->addMenu(IconOf(connectKvmIcon), QStringLiteral("Connect Ports...")),
-                    IconOf(connectKvmIcon), &LineView::popupConnectOutputToInputKvm, notKvm);
+        fillSubmenu(menu->addMenu(iconOf(connectKvmIcon), QStringLiteral("Connect Ports...")),
+                    iconOf(connectKvmIcon), &LineView::popupConnectOutputToInputKvm, notKvm);
         menu->addSeparator();
     } else if (audio) {
-        fillSubmenu(menu->addMenu(IconOf(connectAudioIcon), QStringLiteral("Connect Ports...")),
-                    IconOf(connectAudioIcon), &LineView::popupConnectOutputToInputAudio, notAudio);
+        fillSubmenu(menu->addMenu(iconOf(connectAudioIcon), QStringLiteral("Connect Ports...")),
+                    iconOf(connectAudioIcon), &LineView::popupConnectOutputToInputAudio, notAudio);
         menu->addSeparator();
         if (volumeEntry)
-            addVolumeEntry(menu, m_switch->GetOutputPort(output), true);
+            addVolumeMenu(menu, output, true);
     }
     menu->addAction(QStringLiteral("Rename"), this,
                     [this, output] { emit pleaseRenameOutput(output); });
     runMenu(menu, globalPos);
-}
-
-void LineView::addVolumeEntry(QMenu* menu, Port* port, bool output)
-{
-    if (!port)
-        return;
-    auto* sub = new QMenu(QStringLiteral("Adjust Volume Settings"), menu);
-    sub->setIcon(IconOf(connectAudioIcon));
-    auto* control = new Volume(sub);
-    control->SetVolume(port->GetVolume());
-    control->MuteEnable(port->IsMuted());
-    control->SetPort(port->GetNumber());
-    control->EnableOutput(output);
-    auto* item = new QWidgetAction(sub);
-    item->setDefaultWidget(control);
-    sub->addAction(item);
-    sub->resize(60, 121);
-    // Connected only now, so the set-up above reaches nobody.
-    connect(control, &Volume::VolumeChanged, this, &CommonView::viewVolumeChanged);
-    connect(control, &Volume::MuteChanged, this, &CommonView::viewMuteChanged);
-    menu->addMenu(sub);
-}
-
-void LineView::runMenu(QMenu* menu, QPoint globalPos)
-{
-    // The menu's event loop may see the view deleted (its switch gone, its
-    // link closed): after it, touch only what still exists.
-    QPointer<LineView> self(this);
-    QPointer<QMenu> guard(menu);
-    menu->exec(globalPos);
-    delete guard.data();
-    if (self)
-        update();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "views/commonview.h"
+
 namespace {
 
 // Spacing at factor 1; Scale always starts again from these.
@@ -12,8 +14,6 @@ constexpr int kTitleFontSize = 12;
 constexpr int kNameWidth = 100;
 // Smaller text is no longer readable in the name column.
 constexpr int kMinFontSize = 7;
-
-const char* const kFamily = "Courier";
 
 // Sums holding half gaps are worked out in floating point and cut toward
 // zero, so that neighbouring outlines touch without overlapping.
@@ -38,7 +38,7 @@ void SetFont(StyleElement& style, int size, bool bold)
     style.font.bold.Set(bold);
     style.font.italic.Set(false);
     style.font.underline.Set(false);
-    style.font.family.Set(QString::fromLatin1(kFamily));
+    style.font.family.Set(CommonView::fontFamily());
 }
 
 QFont FontOf(const StyleElement& style)
@@ -109,13 +109,8 @@ void MatrixLayout::ApplySpacing()
 
 double MatrixLayout::ScaleForDesktop(int desktopWidth, int inputs)
 {
-    if (inputs <= 16)
-        return 1.0;
-    if (desktopWidth == 800)
-        return 0.8;
-    if (desktopWidth <= 640)
-        return 0.66;
-    return 1.0;
+    // Only wide units need the room; the rule by width is every view's.
+    return inputs <= 16 ? 1.0 : CommonView::desktopScaleFor(desktopWidth);
 }
 
 void MatrixLayout::Compute(int outputs, int inputs)

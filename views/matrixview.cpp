@@ -3,11 +3,9 @@
 #include "views/matrixview.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include "model/settingshandler.h"
@@ -17,9 +15,7 @@
 namespace {
 
 const char kSettingsRoot[] = "/Quenlor/Pellor2K";
-constexpr int kUpdateInterval = 50;  // ms
 
-const QColor kBackground(227, 224, 217);
 const QColor kNumberFill(192, 192, 192);
 
 // A 1-pixel outline drawn with this rectangle covers exactly the pixels of
@@ -74,10 +70,7 @@ MatrixView::MatrixView(VirtualSwitch* vswitch, QWidget* parent, const char* name
     layout = new MatrixLayout;
     const int inputs = numInputs();
     const int outputs = numOutputs();
-    int desktopWidth = 0;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        desktopWidth = screen->virtualGeometry().width();
-    const double factor = MatrixLayout::ScaleForDesktop(desktopWidth, inputs);
+    const double factor = MatrixLayout::ScaleForDesktop(desktopWidth(), inputs);
     if (factor != 1.0)
         layout->Scale(factor);
     layout->Compute(outputs, inputs);
@@ -87,7 +80,7 @@ MatrixView::MatrixView(VirtualSwitch* vswitch, QWidget* parent, const char* name
     highlightMouse = options->GetMatrixViewHighlightMouse();
     leftClickConnectsToAll = options->GetMatrixViewLeftClickConnectToAll();
 
-    startUpdateTimer();
+    startRedrawTimer(QStringLiteral("update timer"));
     highlightApproved = false;
     // Highlighting starts once the event loop has run after construction.
     QTimer::singleShot(0, this, &MatrixView::approveHighlighting);
@@ -96,7 +89,6 @@ MatrixView::MatrixView(VirtualSwitch* vswitch, QWidget* parent, const char* name
 MatrixView::~MatrixView()
 {
     delete layout;
-    delete updateTimer;
     delete options;
     delete cleanImage;
 }
@@ -110,28 +102,15 @@ void MatrixView::applyFixedSize()
     updateGeometry();
 }
 
-void MatrixView::startUpdateTimer()
-{
-    delete updateTimer;
-    updateTimer = new QTimer(this);
-    updateTimer->setObjectName(QStringLiteral("update timer"));
-    updateTimer->start(kUpdateInterval);
-    requireUpdate = true;
-    connect(updateTimer, &QTimer::timeout, this, &MatrixView::considerUpdating);
-}
-
 void MatrixView::setRequireUpdate()
 {
-    requireUpdate = true;
-    if (updateTimer)
-        updateTimer->start(kUpdateInterval);
+    markRedrawDue();
 }
 
 void MatrixView::considerUpdating()
 {
-    if (!requireUpdate)
+    if (!takeRedrawDue())
         return;
-    requireUpdate = false;
     recalculateAndRedraw();
     wipeHighlight();
 }
@@ -183,7 +162,7 @@ void MatrixView::recalculateAndRedraw()
     cleanImage = new QPixmap(layout->TotalRect(outputs, inputs).size());
     QPainter painter(cleanImage);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(cleanImage->rect(), kBackground);
+    painter.fillRect(cleanImage->rect(), backgroundColor());
 
     const QPen frame(Qt::black, 1, Qt::SolidLine);
     painter.setPen(frame);

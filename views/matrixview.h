@@ -15,7 +15,6 @@ class MatrixLayout;
 class QMenu;
 class QMouseEvent;
 class QPixmap;
-class QTimer;
 class SettingsHandler;
 
 class MatrixView : public CommonView {
@@ -88,7 +87,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void startUpdateTimer();
     void drawCell(QPainter& painter, int r, int c);
     void highlightAt(const QPoint& p);
     void wipeHighlight();
@@ -97,7 +95,6 @@ private:
     int columnAt(const QPoint& p) const;
     void applyFixedSize();
 
-    void requestConnection(int output, int input, CT type);
     void rightClicked(QMouseEvent* event, const QPoint& pressed);
     void leftClicked(QMouseEvent* event, const QPoint& pressed);
     void popupCellHighlightMenu(QMouseEvent* event);
@@ -107,17 +104,12 @@ private:
     void popupOutputMenu(QMouseEvent* event, int output);
 
     // Menu parts shared by the port menus.
-    QMenu* newMenu(QWidget* parent, const char* name);
     void addHighlightItem(QMenu* menu);
     void addVolumeItems(QMenu* menu, int port, bool output);
-    // Runs a menu at the position and deletes it; false when the view went
-    // away while it was open.
-    bool runMenu(QMenu* menu, const QPoint& globalPos);
     // Lets the view repaint and pending work run; false when the view went
     // away meanwhile.
     bool pumpEvents();
 
-    QTimer* updateTimer = nullptr;
     QPixmap* cleanImage = nullptr;
     MatrixLayout* layout = nullptr;
     QPoint pressPosition;
@@ -126,7 +118,6 @@ private:
     int pendingInput = 0;
     int menuOutput = 0;
     int menuInput = 0;
-    bool requireUpdate = false;
     bool highlightApproved = false;
     QPoint lastMousePosition;
     SettingsHandler* options = nullptr;

@@ -10,12 +10,10 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QWidgetAction>
 
 #include "model/virtualswitch.h"
 #include "views/matrixlayout.h"
 #include "views/matrixview.h"
-#include "views/volume.h"
 
 namespace {
 
@@ -27,26 +25,12 @@ const char kAudioText[] = "Connect Ports -> Audio";
 const char kPortsText[] = "Connect Ports...";
 const char kToAllText[] = "Connect Input To All Outputs";
 const char kRenameText[] = "Rename";
-const char kVolumeText[] = "Adjust Volume Settings";
 const char kHighlightText[] = "Highlighted Mouse Tracking";
 const char kLeftClickText[] = "Left Clicking = Connect To All";
 
-QIcon IconOf(const QIcon* icon)
-{
-    return icon ? *icon : QIcon();
-}
-
-// Port names are the user's text: an ampersand is shown, not taken as a
-// shortcut marker.
-QString MenuText(const QString& text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 QMenu* AddSubmenu(QMenu* menu, const QIcon* icon, const char* text, const char* name)
 {
-    QMenu* submenu = menu->addMenu(IconOf(icon), QString::fromLatin1(text));
+    QMenu* submenu = menu->addMenu(CommonView::iconOf(icon), QString::fromLatin1(text));
     if (name)
         submenu->setObjectName(QString::fromLatin1(name));
     return submenu;
@@ -229,23 +213,6 @@ void MatrixView::leftClicked(QMouseEvent* event, const QPoint& pressed)
 
 // --- menus --------------------------------------------------------------------
 
-QMenu* MatrixView::newMenu(QWidget* parent, const char* name)
-{
-    auto* menu = new QMenu(parent);
-    if (name)
-        menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-}
-
-bool MatrixView::runMenu(QMenu* menu, const QPoint& globalPos)
-{
-    const QPointer<MatrixView> self(this);
-    const QPointer<QMenu> alive(menu);
-    menu->exec(globalPos);
-    delete alive.data();
-    return !self.isNull();
-}
-
 bool MatrixView::pumpEvents()
 {
     const QPointer<MatrixView> self(this);
@@ -263,31 +230,13 @@ void MatrixView::addHighlightItem(QMenu* menu)
 
 void MatrixView::addVolumeItems(QMenu* menu, int port, bool output)
 {
-    QMenu* submenu = AddSubmenu(menu, connectAudioIcon, kVolumeText,
-                                output ? "output menu subpopup for ports - Volume" : nullptr);
-    auto* control = new Volume(submenu);
-    // Set up before anything listens, so that showing the port's values
-    // requests nothing.
-    const Port* entry = output ? static_cast<const Port*>(m_switch->GetOutputPort(port))
-                               : static_cast<const Port*>(m_switch->GetInputPort(port));
-    if (entry) {
-        control->SetVolume(entry->GetVolume());
-        control->MuteEnable(entry->IsMuted());
-    }
-    control->SetPort(port);
-    control->EnableOutput(output);
-    auto* item = new QWidgetAction(submenu);
-    item->setDefaultWidget(control);
-    submenu->addAction(item);
-    submenu->resize(submenu->sizeHint().expandedTo(QSize(60, 121)));
-    connect(control, &Volume::VolumeChanged, this, &CommonView::viewVolumeChanged);
-    connect(control, &Volume::MuteChanged, this, &CommonView::viewMuteChanged);
+    addVolumeMenu(menu, port, output, output ? "output menu subpopup for ports - Volume" : nullptr);
     menu->addSeparator();
 }
 
 void MatrixView::popupCellHighlightMenu(QMouseEvent* event)
 {
-    QMenu* menu = newMenu(this, nullptr);
+    QMenu* menu = newMenu();
     addHighlightItem(menu);
     runMenu(menu, event->globalPosition().toPoint());
 }
@@ -303,19 +252,19 @@ void MatrixView::popupCellConnectMenu(QMouseEvent* event, int output, int input)
         const bool a = m_switch->IsConnected(output, input, CT::Audio);
         if (k && a)
             return;
-        QMenu* menu = newMenu(this, nullptr);
+        QMenu* menu = newMenu();
         if (k) {
-            menu->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
+            menu->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
                             [this] { popupConnectOutputToInputType(int(CT::Audio)); });
         } else if (a) {
-            menu->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
+            menu->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
                             [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
         } else {
-            menu->addAction(IconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video and Audio"),
+            menu->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video and Audio"),
                             this, &MatrixView::popupConnectOutputToInputAllType);
-            menu->addAction(IconOf(connectKvmIcon), QStringLiteral("Connect Kvm/Video"), this,
+            menu->addAction(iconOf(connectKvmIcon), QStringLiteral("Connect Kvm/Video"), this,
                             [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
-            menu->addAction(IconOf(connectAudioIcon), QStringLiteral("Connect Audio"), this,
+            menu->addAction(iconOf(connectAudioIcon), QStringLiteral("Connect Audio"), this,
                             [this] { popupConnectOutputToInputType(int(CT::Audio)); });
         }
         runMenu(menu, event->globalPosition().toPoint());
@@ -335,12 +284,12 @@ void MatrixView::popupInputLeftClickMenu(QMouseEvent* event, int input)
     const bool audio = m_switch->SupportsAudioSwitching();
     if (kvm && audio) {
         const QString text = QString::fromLatin1(kToAllText);
-        QMenu* menu = newMenu(this, nullptr);
-        menu->addAction(IconOf(connectAllBothIcon), text, this,
+        QMenu* menu = newMenu();
+        menu->addAction(iconOf(connectAllBothIcon), text, this,
                         &MatrixView::popupInputMenu_connectInputToAllOutputsBoth);
-        menu->addAction(IconOf(connectAllKvmIcon), text, this,
+        menu->addAction(iconOf(connectAllKvmIcon), text, this,
                         &MatrixView::popupInputMenu_connectInputToAllOutputsKvm);
-        menu->addAction(IconOf(connectAllAudioIcon), text, this,
+        menu->addAction(iconOf(connectAllAudioIcon), text, this,
                         &MatrixView::popupInputMenu_connectInputToAllOutputsAudio);
         runMenu(menu, event->globalPosition().toPoint());
     } else if (audio) {
@@ -356,14 +305,14 @@ void MatrixView::popupInputMenu(QMouseEvent* event, int input)
     const bool kvm = m_switch->SupportsKVMSwitching();
     const bool audio = m_switch->SupportsAudioSwitching();
     const int outputs = numOutputs();
-    QMenu* menu = newMenu(this, "input menu popup");
+    QMenu* menu = newMenu("input menu popup");
 
     // A port submenu: connect-to-all, then every output not yet on this
     // input that way.
     const auto addPorts = [&](QMenu* submenu, const QIcon* allIcon, void (MatrixView::*toAll)(),
                               const QIcon* portIcon, void (MatrixView::*viaInput)(int),
                               bool (*connected)(bool, bool)) {
-        submenu->addAction(IconOf(allIcon), QString::fromLatin1(kToAllText), this, toAll);
+        submenu->addAction(iconOf(allIcon), QString::fromLatin1(kToAllText), this, toAll);
         submenu->addSeparator();
         for (int o = 1; o <= outputs; ++o) {
             const bool k = m_switch->IsConnected(o, input, CT::Kvm);
@@ -371,7 +320,7 @@ void MatrixView::popupInputMenu(QMouseEvent* event, int input)
             const OutputPortEntry* port = m_switch->GetOutputPort(o);
             if (!port || connected(k, a))
                 continue;
-            submenu->addAction(IconOf(portIcon), MenuText(port->GetNumberedName()), this,
+            submenu->addAction(iconOf(portIcon), menuText(port->GetNumberedName()), this,
                                [this, viaInput, o] { (this->*viaInput)(o); });
         }
     };
@@ -429,7 +378,7 @@ void MatrixView::popupOutputMenu(QMouseEvent* event, int output)
     const bool kvm = m_switch->SupportsKVMSwitching();
     const bool audio = m_switch->SupportsAudioSwitching();
     const int inputs = numInputs();
-    QMenu* menu = newMenu(this, "output menu popup");
+    QMenu* menu = newMenu("output menu popup");
 
     // A port submenu: every input this output is not yet on that way.
     const auto addPorts = [&](QMenu* submenu, const QIcon* portIcon,
@@ -440,7 +389,7 @@ void MatrixView::popupOutputMenu(QMouseEvent* event, int output)
             const InputPortEntry* port = m_switch->GetInputPort(c);
             if (!port || connected(k, a))
                 continue;
-            submenu->addAction(IconOf(portIcon), MenuText(port->GetNumberedName()), this,
+            submenu->addAction(iconOf(portIcon), menuText(port->GetNumberedName()), this,
                                [this, viaOutput, c] { (this->*viaOutput)(c); });
         }
     };
@@ -488,16 +437,6 @@ void MatrixView::popupOutputMenu(QMouseEvent* event, int output)
 
 // --- requests -----------------------------------------------------------------
 
-void MatrixView::requestConnection(int output, int input, CT type)
-{
-    if (!m_switch)
-        return;
-    const QPointer<MatrixView> self(this);
-    emit doConnection(output, input, type);
-    if (self)
-        setRequireUpdate();
-}
-
 void MatrixView::popupConnectionMenu_connectOutputToSingleInputKvm()
 {
     const int output = pendingOutput;
@@ -521,12 +460,8 @@ void MatrixView::popupConnectionMenu_connectOutputToSingleInputBoth()
     const int output = pendingOutput;
     const int input = pendingInput;
     wipeHighlight();
-    if (!pumpEvents())
-        return;
-    const QPointer<MatrixView> self(this);
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
+    if (pumpEvents())
+        requestBothConnections(output, input);
 }
 
 void MatrixView::popupConnectionMenu_connectInputToAllOutputsKvm()
@@ -579,35 +514,17 @@ void MatrixView::popupInputMenu_connectInputToAllOutputsAudio()
 
 void MatrixView::connectInputToAllOutputsAudio(int input)
 {
-    if (!m_switch)
-        return;
-    const QPointer<MatrixView> self(this);
-    const bool confirmed = confirmConnectToAll();
-    if (self && confirmed)
-        emit doConnectionToAll(input, CT::Audio);
+    requestConnectionToAll(input, false, true);
 }
 
 void MatrixView::connectInputToAllOutputsKvm(int input)
 {
-    if (!m_switch)
-        return;
-    const QPointer<MatrixView> self(this);
-    const bool confirmed = confirmConnectToAll();
-    if (self && confirmed)
-        emit doConnectionToAll(input, CT::Kvm);
+    requestConnectionToAll(input, true, false);
 }
 
 void MatrixView::connectInputToAllOutputsBoth(int input)
 {
-    if (!m_switch)
-        return;
-    const QPointer<MatrixView> self(this);
-    const bool confirmed = confirmConnectToAll();
-    if (!self || !confirmed)
-        return;
-    emit doConnectionToAll(input, CT::Kvm);
-    if (self)
-        emit doConnectionToAll(input, CT::Audio);
+    requestConnectionToAll(input, true, true);
 }
 
 void MatrixView::popupConnectionViaOutputMenuKvm(int input)
@@ -622,20 +539,12 @@ void MatrixView::popupConnectionViaInputMenuKvm(int output)
 
 void MatrixView::popupConnectionViaOutputMenuBoth(int input)
 {
-    const int output = menuOutput;
-    const QPointer<MatrixView> self(this);
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
+    requestBothConnections(menuOutput, input);
 }
 
 void MatrixView::popupConnectionViaInputMenuBoth(int output)
 {
-    const int input = menuInput;
-    const QPointer<MatrixView> self(this);
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
+    requestBothConnections(output, menuInput);
 }
 
 void MatrixView::popupConnectionViaOutputMenuAudio(int input)
@@ -657,8 +566,6 @@ void MatrixView::popupConnectOutputToInputAllType()
 {
     const int output = pendingOutput;
     const int input = pendingInput;
-    const QPointer<MatrixView> self(this);
-    requestConnection(output, input, CT::Kvm);
-    if (self && pumpEvents())
+    if (requestConnection(output, input, CT::Kvm) && pumpEvents())
         requestConnection(output, input, CT::Audio);
 }

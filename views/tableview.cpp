@@ -7,16 +7,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/virtualswitch.h"
 #include "views/viewicon.h"
 
 namespace {
-
-const char* const fontFamily = "Courier";
 
 QFrame* plainFrame(QWidget* parent)
 {
@@ -45,7 +41,7 @@ void setTextBlack(QWidget* widget)
 QLabel* headerLabel(QWidget* parent, const QString& text, int pointSize)
 {
     auto* label = new QLabel(text, parent);
-    QFont font(QString::fromLatin1(fontFamily), pointSize);
+    QFont font(CommonView::fontFamily(), pointSize);
     font.setBold(true);
     label->setFont(font);
     setTextBlack(label);
@@ -70,7 +66,7 @@ void pointCell(ViewIcon* tile, Port* port)
     tile->setPort(port);
     keepCellPolicy(tile);
     if (!port)
-        tile->label->clear();
+        tile->label()->clear();
 }
 
 } // namespace
@@ -83,30 +79,18 @@ TableView::TableView(VirtualSwitch* vswitch, QWidget* parent, const char* name, 
 
     setToolTip(QStringLiteral("Click a number to change ports."));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(227, 224, 217));
+    pal.setColor(QPalette::Window, backgroundColor());
     setPalette(pal);
     setAutoFillBackground(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
-    startUpdateTimer();
+    startRedrawTimer(QStringLiteral("tbv update timer"));
 
     auto* layout = tightLayout<QHBoxLayout>(this);
     layout->addWidget(buildTable());
 }
 
 TableView::~TableView() = default;
-
-void TableView::startUpdateTimer()
-{
-    if (!updateTimer) {
-        updateTimer = new QTimer(this);
-        updateTimer->setObjectName(QStringLiteral("tbv update timer"));
-    }
-    updateTimer->setSingleShot(false);
-    updateTimer->start(50);
-    QObject::disconnect(updateTimer, nullptr, nullptr, nullptr);
-    connect(updateTimer, &QTimer::timeout, this, &TableView::considerUpdating);
-}
 
 QFrame* TableView::buildTable()
 {
@@ -209,7 +193,7 @@ ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
     // The number is drawn bold in the tile's font as it stands when the
     // label is laid out, so the family goes in first.
     QFont font = tile->font();
-    font.setFamily(QString::fromLatin1(fontFamily));
+    font.setFamily(fontFamily());
     tile->setFont(font);
     setTextBlack(tile);
     pointCell(tile, port);
@@ -222,18 +206,13 @@ ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
 
 void TableView::setRequireUpdate()
 {
-    if (!m_switch || !updateTimer)
-        return;
-    requireUpdate = true;
-    updateTimer->start(50);
+    markRedrawDue();
 }
 
 void TableView::considerUpdating()
 {
-    if (!m_switch || !requireUpdate)
-        return;
-    requireUpdate = false;
-    recalculateAndRedraw();
+    if (takeRedrawDue())
+        recalculateAndRedraw();
 }
 
 void TableView::recalculateAndRedraw()
@@ -278,17 +257,15 @@ void TableView::inputMenu(ViewIcon* tile, const QPoint& globalPos, CT type)
     clickedInputTile = tile;
 
     const bool kvm = type == CT::Kvm;
-    const QIcon* iconPtr = kvm ? connectKvmIcon : connectAudioIcon;
-    const QIcon icon = iconPtr ? *iconPtr : QIcon();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("input popup menu"));
+    const QIcon icon = iconOf(kvm ? connectKvmIcon : connectAudioIcon);
+    QMenu* menu = newMenu("input popup menu");
     QMenu* list = menu;
     if (m_switch->SupportsKVMSwitching() && m_switch->SupportsAudioSwitching()) {
         list = menu->addMenu(icon, kvm ? QStringLiteral("Change Connection -> Kvm/Video")
                                        : QStringLiteral("Change Connection -> Audio"));
     }
     for (int n = 1; n <= numInputs(); ++n) {
-        QAction* item = list->addAction(icon, m_switch->GetInputPort(n)->GetNumberedName());
+        QAction* item = list->addAction(icon, menuText(m_switch->GetInputPort(n)->GetNumberedName()));
         item->setData(n);
         if (kvm)
             connect(item, &QAction::triggered, this, [this, n] { popupConnectInputToOutputKvm(n); });
@@ -310,17 +287,14 @@ void TableView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
     if ((!kvm && !audio) || numInputs() < 1)
         return;
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("output popup menu"));
+    QMenu* menu = newMenu("output popup menu");
     auto addInputs = [this](QMenu* list, const QIcon& icon, const QString& prefix, void (TableView::*slot)(int)) {
         for (int n = 1; n <= numInputs(); ++n) {
-            QAction* item = list->addAction(icon, prefix + m_switch->GetInputPort(n)->GetNumberedName());
+            QAction* item = list->addAction(icon, prefix + menuText(m_switch->GetInputPort(n)->GetNumberedName()));
             item->setData(n);
             connect(item, &QAction::triggered, this, [this, slot, n] { (this->*slot)(n); });
         }
     };
-    auto iconOf = [](const QIcon* icon) { return icon ? *icon : QIcon(); };
-
     if (kvm && audio) {
         struct Entry {
             const char* text;
@@ -352,19 +326,6 @@ void TableView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
     runMenu(menu, globalPos);
 }
 
-// The menu runs its own event loop: monitor lines and timer ticks are
-// handled meanwhile, and a removed switch deletes the view (and with it the
-// menu, its child) before exec returns.
-void TableView::runMenu(QMenu* menu, const QPoint& globalPos)
-{
-    QPointer<TableView> self(this);
-    QPointer<QMenu> guard(menu);
-    menu->exec(globalPos);
-    if (!self)
-        return;
-    delete guard.data();
-}
-
 void TableView::popupConnectInputToOutputAudio(int input) { connectClickedInputRow(input, CT::Audio); }
 
 void TableView::popupConnectInputToOutputKvm(int input) { connectClickedInputRow(input, CT::Kvm); }
@@ -392,21 +353,5 @@ void TableView::popupConnectOutputToInputAudio(int input) { requestConnection(cl
 
 void TableView::popupConnectOutputToInputBoth(int input)
 {
-    const int output = clickedOutput;
-    QPointer<TableView> self(this);
-    requestConnection(output, input, CT::Kvm);
-    if (self)
-        requestConnection(output, input, CT::Audio);
-}
-
-void TableView::requestConnection(int output, int input, CT type)
-{
-    // Only the menus call this, for an output that a tile showed.
-    if (output < 1)
-        return;
-    // A receiver of the request may delete the view.
-    QPointer<TableView> self(this);
-    emit doConnection(output, input, type);
-    if (self)
-        setRequireUpdate();
+    requestBothConnections(clickedOutput, input);
 }

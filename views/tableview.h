@@ -11,8 +11,6 @@
 #include "views/commonview.h"
 
 class QFrame;
-class QMenu;
-class QTimer;
 class ViewIcon;
 
 class TableView : public CommonView {
@@ -27,7 +25,6 @@ public:
     const QList<ViewIcon*>& outputTiles() const { return outputCells; }
     const QList<ViewIcon*>& kvmTiles() const { return kvmCells; }
     const QList<ViewIcon*>& audioTiles() const { return audioCells; }
-    QTimer* redrawTimer() const { return updateTimer; }
 
 public slots:
     void setRequireUpdate() override;
@@ -48,7 +45,6 @@ public slots:
 private:
     enum class Side { Outputs, Inputs };
 
-    void startUpdateTimer();
     QFrame* buildTable();
     QFrame* buildColumn(QWidget* parent, Side side, QFrame** header);
     QFrame* buildColumnHeader(QWidget* parent, Side side);
@@ -56,11 +52,7 @@ private:
     ViewIcon* makeCell(QWidget* parent, Side side, int number, CT type);
     void inputMenu(ViewIcon* tile, const QPoint& globalPos, CT type);
     void connectClickedInputRow(int input, CT type);
-    void requestConnection(int output, int input, CT type);
-    void runMenu(QMenu* menu, const QPoint& globalPos);
 
-    bool requireUpdate = true;
-    QTimer* updateTimer = nullptr;
     QList<ViewIcon*> outputCells;
     QList<ViewIcon*> kvmCells;
     QList<ViewIcon*> audioCells;

@@ -16,32 +16,6 @@
 
 namespace {
 
-class QtDragDriver : public ViewIconDragDriver {
-public:
-    Qt::DropAction exec(QDrag* drag) override { return drag->exec(Qt::CopyAction); }
-    void cancel() override { QDrag::cancel(); }
-};
-
-QtDragDriver qtDriver;
-ViewIconDragDriver* driver = &qtDriver;
-
-// One drag at a time runs in the process: the tile it started from (reset
-// by the tile's destructor) and the drag object itself.
-bool running = false;
-ViewIcon* runningSource = nullptr;
-QDrag* runningDrag = nullptr;
-bool cancelled = false;
-
-// Several parts of a view may ask to end the same drag; the driver hears it
-// once.
-void cancelOnce()
-{
-    if (running && !cancelled) {
-        cancelled = true;
-        driver->cancel();
-    }
-}
-
 // The view a widget belongs to: its nearest CommonView, else its window.
 const QWidget* owningView(const QWidget* w)
 {
@@ -69,24 +43,17 @@ ViewIcon::ViewIcon(Port* port, ViewIconModeFlags mode, const QPixmap& picture, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
-    label = new QLabel(this);
+    m_label = new QLabel(this);
     // Names are the user's text: never read them as markup.
-    label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label);
+    m_label->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_label);
     setMode(mode);
 }
 
 ViewIcon::~ViewIcon()
 {
-    if (running && runningSource == this) {
-        // Qt's drag loop still holds the drag object, which is our child:
-        // end the drag and let the code that started it free the object
-        // once the loop has returned.
-        runningSource = nullptr;
-        if (runningDrag)
-            runningDrag->setParent(nullptr);
-        cancelOnce();
-    }
+    if (DragSession* drag = DragSession::current())
+        drag->tileGone(this);
 }
 
 Port* ViewIcon::port() const
@@ -96,27 +63,23 @@ Port* ViewIcon::port() const
 
 bool ViewIcon::dragRunning()
 {
-    return running;
+    return DragSession::current() != nullptr;
 }
 
 ViewIcon* ViewIcon::dragSource()
 {
-    return runningSource;
+    const DragSession* drag = DragSession::current();
+    return drag ? drag->source() : nullptr;
 }
 
-void ViewIcon::cancelDrag()
+void ViewIcon::setDragDriver(ViewIconDragDriver* driver)
 {
-    cancelOnce();
-}
-
-void ViewIcon::setDragDriver(ViewIconDragDriver* newDriver)
-{
-    driver = newDriver ? newDriver : &qtDriver;
+    DragSession::setDriver(driver);
 }
 
 void ViewIcon::setMaximumCharacters(int count)
 {
-    maximumCharacters = count;
+    m_maximumCharacters = count;
     layoutLabel();
 }
 
@@ -134,7 +97,7 @@ void ViewIcon::setMode(const ViewIconModeFlags& mode)
 
 void ViewIcon::setAlignment(int alignment)
 {
-    label->setAlignment(Qt::Alignment(alignment));
+    m_label->setAlignment(Qt::Alignment(alignment));
 }
 
 void ViewIcon::setPort(Port* port)
@@ -151,7 +114,7 @@ void ViewIcon::resetLabel()
 
 void ViewIcon::setEnableDragNDrop(bool enabled)
 {
-    dragEnabled = enabled;
+    m_dragEnabled = enabled;
 }
 
 QString ViewIcon::ownIdText() const
@@ -169,51 +132,51 @@ void ViewIcon::layoutLabel()
     // Only the number is bold; every other mode inherits the tile's font.
     // The label is cleared first: setText with its current text would keep
     // a picture shown before.
-    label->clear();
-    label->setFont(QFont());
+    m_label->clear();
+    m_label->setFont(QFont());
     switch (m_mode) {
     case 0:
-        label->setText(QString());
+        m_label->setText(QString());
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setFrameStyle(QFrame::NoFrame);
-        label->setAlignment(Qt::AlignCenter);
+        m_label->setAlignment(Qt::AlignCenter);
         break;
     case ModePicture:
-        label->setPixmap(m_picture);
+        m_label->setPixmap(m_picture);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-        label->setAlignment(Qt::AlignCenter);
+        m_label->setAlignment(Qt::AlignCenter);
         break;
     case ModeName: {
         const QString name = m_port ? m_port->GetName() : QString();
-        label->setText(padded(name, maximumCharacters));
+        m_label->setText(padded(name, m_maximumCharacters));
         setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
         setFrameStyle(QFrame::NoFrame);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case ModeNumber: {
         QFont bold = font();
         bold.setBold(true);
-        label->setFont(bold);
-        label->setText(QString::number(m_port ? m_port->GetNumber() : 0));
+        m_label->setFont(bold);
+        m_label->setText(QString::number(m_port ? m_port->GetNumber() : 0));
         setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-        label->setAlignment(Qt::AlignCenter);
+        m_label->setAlignment(Qt::AlignCenter);
         break;
     }
     case ModeName | ModeNumber: {
         const QString numbered = m_port ? m_port->GetNumberedName() : QString();
         const QString name = m_port ? m_port->GetName() : QString();
-        label->setText(padded(numbered, numbered.length() - name.length() + maximumCharacters));
+        m_label->setText(padded(numbered, numbered.length() - name.length() + m_maximumCharacters));
         setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
         setFrameStyle(QFrame::NoFrame);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     default: // the picture with text shows the picture alone, boxed
-        label->setPixmap(m_picture);
+        m_label->setPixmap(m_picture);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setAlignment(Qt::AlignCenter);
+        m_label->setAlignment(Qt::AlignCenter);
         break;
     }
     update();
@@ -240,28 +203,18 @@ void ViewIcon::mouseReleaseEvent(QMouseEvent* event)
 
 void ViewIcon::mouseMoveEvent(QMouseEvent*)
 {
-    if (!dragEnabled || !m_port || running)
+    if (!m_dragEnabled || !m_port || DragSession::current())
         return;
     QPointer<ViewIcon> self(this);
     auto* mime = new QMimeData;
     mime->setText(ownIdText());
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    running = true;
-    cancelled = false;
-    runningSource = this;
-    runningDrag = drag;
-    driver->exec(drag);
-    running = false;
-    runningSource = nullptr;
-    runningDrag = nullptr;
-    // When the tile went during the drag its destructor handed the drag
-    // object to us instead of freeing it under the drag loop.
-    delete drag;
+    // The tile may be gone once the drag has returned.
+    DragSession::run(this, drag);
     if (self) {
         m_highlighted = false;
         update();
-        emit dragFinished();
     }
 }
 
@@ -270,19 +223,20 @@ bool ViewIcon::fromForeignTile(const QDropEvent*) const
     // While a tile's drag runs every drag event of this process belongs to
     // it; the source pointer of the event is not followed, since the tile
     // it names may be gone.
-    if (!running)
+    const DragSession* drag = DragSession::current();
+    if (!drag)
         return false;
-    if (!runningSource)
+    if (!drag->source())
         return true;
-    return owningView(runningSource) != owningView(this);
+    return owningView(drag->source()) != owningView(this);
 }
 
 void ViewIcon::dragEnterEvent(QDragEnterEvent* event)
 {
     event->ignore();
-    if (!dragEnabled)
+    if (!m_dragEnabled)
         return;
-    if (event->source() == this || (running && runningSource == this))
+    if (event->source() == this || dragSource() == this)
         return;
     if (fromForeignTile(event))
         return;
@@ -301,7 +255,7 @@ void ViewIcon::dragEnterEvent(QDragEnterEvent* event)
 
 void ViewIcon::dragLeaveEvent(QDragLeaveEvent*)
 {
-    if (!dragEnabled)
+    if (!m_dragEnabled)
         return;
     m_highlighted = false;
     update();
@@ -309,7 +263,7 @@ void ViewIcon::dragLeaveEvent(QDragLeaveEvent*)
 
 void ViewIcon::dropEvent(QDropEvent* event)
 {
-    if (!dragEnabled || !event->mimeData() || !event->mimeData()->hasText() || fromForeignTile(event)) {
+    if (!m_dragEnabled || !event->mimeData() || !event->mimeData()->hasText() || fromForeignTile(event)) {
         event->ignore();
         return;
     }

@@ -6,22 +6,13 @@
 #include <QPixmap>
 #include <QPoint>
 
+#include "views/dragsession.h"
+
 class Port;
-class QDrag;
 class QLabel;
 
 // 1 picture, 2 name, 4 number, combined by or; only the three low bits count.
 using ViewIconModeFlags = int;
-
-// Runs a tile's drag. Qt's own drag loop by default; tests put in one whose
-// loop they control, since an offscreen drag returns at once.
-class ViewIconDragDriver {
-public:
-    virtual ~ViewIconDragDriver() = default;
-    virtual Qt::DropAction exec(QDrag* drag) = 0;
-    // Ends the running drag as if the user had cancelled it.
-    virtual void cancel() = 0;
-};
 
 class ViewIcon : public QFrame {
     Q_OBJECT
@@ -35,13 +26,17 @@ public:
     Port* port() const;
     ViewIconModeFlags mode() const { return m_mode; }
     bool isHighlighted() const { return m_highlighted; }
+    // The one widget inside the tile.
+    QLabel* label() const { return m_label; }
+    // The most characters of the name the tile shows (12 at first).
+    int maximumCharacters() const { return m_maximumCharacters; }
+    // The tile starts drags and accepts drops.
+    bool dragEnabled() const { return m_dragEnabled; }
 
-    // The drag of a tile is running (from mouse press to exec's return),
-    // and the tile it started from (null once that tile is gone).
+    // The drag session of a tile is running, and the tile it started from
+    // (null once that tile is gone); see DragSession.
     static bool dragRunning();
     static ViewIcon* dragSource();
-    // Cancels the running drag of a tile; nothing without one.
-    static void cancelDrag();
     // Null restores Qt's own drag loop. The driver is not owned.
     static void setDragDriver(ViewIconDragDriver* driver);
 
@@ -61,8 +56,6 @@ signals:
     void outputRightClicked(ViewIcon* tile, QPoint globalPos);
     void inputLeftClicked(ViewIcon* tile, QPoint globalPos);
     void outputLeftClicked(ViewIcon* tile, QPoint globalPos);
-    // The drag this tile started has ended (its exec returned).
-    void dragFinished();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -71,11 +64,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-public:
-    QLabel* label = nullptr;
-    int maximumCharacters = 12;
-    bool dragEnabled = true;
 
 private:
     void layoutLabel();
@@ -86,6 +74,9 @@ private:
     bool fromForeignTile(const QDropEvent* event) const;
 
     Port* m_port;
+    QLabel* m_label = nullptr;
+    int m_maximumCharacters = 12;
+    bool m_dragEnabled = true;
     ViewIconModeFlags m_mode = 0;
     QPixmap m_picture;
     bool m_highlighted = false;

@@ -9,7 +9,7 @@
 
 #include "model/port.h"
 #include "model/virtualswitch.h"
-#include "monitor/programicon.h"
+#include "common/programicon.h"
 #include "views/commonview.h"
 #include "views/confirmbox.h"
 #include "views/lineview.h"

@@ -30,20 +30,20 @@ void Volume::MuteEnable(bool muted)
 
 void Volume::SetPort(int number)
 {
-    port = number;
+    m_port = number;
 }
 
 void Volume::EnableOutput(bool isOutput)
 {
-    output = isOutput;
+    m_output = isOutput;
 }
 
 void Volume::SendVolume(int sliderValue)
 {
-    emit VolumeChanged(99 - sliderValue, port, output);
+    emit VolumeChanged(99 - sliderValue, m_port, m_output);
 }
 
 void Volume::SendMute(bool muted)
 {
-    emit MuteChanged(muted, port, output);
+    emit MuteChanged(muted, m_port, m_output);
 }

@@ -25,9 +25,10 @@ public:
     explicit Volume(QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags flags = {});
 
-    // Every user sets both before the control is shown.
-    int port = 0;
-    bool output = false;
+    // The port the signals carry, and whether it is an output; every user
+    // sets both before the control is shown.
+    int port() const { return m_port; }
+    bool output() const { return m_output; }
 
 public slots:
     void SetVolume(int volume);
@@ -40,4 +41,8 @@ public slots:
 signals:
     void VolumeChanged(int volume, int port, bool output);
     void MuteChanged(bool muted, int port, bool output);
+
+private:
+    int m_port = 0;
+    bool m_output = false;
 };

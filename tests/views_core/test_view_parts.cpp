@@ -293,13 +293,13 @@ void TestViewParts::tileModes()
     if (before >= 0)
         tile.setMode(mode);
     QCOMPARE(tile.mode(), mode & 7);
-    QCOMPARE(tile.label->text(), text);
-    QCOMPARE(!tile.label->pixmap().isNull(), picture);
+    QCOMPARE(tile.label()->text(), text);
+    QCOMPARE(!tile.label()->pixmap().isNull(), picture);
     QCOMPARE(int(tile.sizePolicy().horizontalPolicy()), hPolicy);
     QCOMPARE(int(tile.sizePolicy().verticalPolicy()), vPolicy);
     QCOMPARE(int(tile.frameShape()), frame);
-    QCOMPARE(tile.label->font().bold(), bold);
-    QCOMPARE(int(tile.label->alignment()), align);
+    QCOMPARE(tile.label()->font().bold(), bold);
+    QCOMPARE(int(tile.label()->alignment()), align);
 }
 
 void TestViewParts::dragEnterRules_data()

@@ -162,7 +162,7 @@ QStringList DumpMenu(const QMenu* menu, const QString& indent = QString())
 void RunContextMenu(LineView* view, bool input, int port,
                     const std::function<void(QMenu*)>& inspect)
 {
-    ViewIcon* tile = TilesOf((input ? view->inputRows : view->outputRows).at(port - 1)).first();
+    ViewIcon* tile = TilesOf((input ? view->inputRows() : view->outputRows()).at(port - 1)).first();
     QPointer<LineView> guard(view);
     bool seen = false;
     Poller poller([&] {
@@ -214,8 +214,8 @@ QStringList DescribeLines(const LineView& view)
             for (int dy : {0, 5, 6}) {
                 const QPoint s = areas[a]->mapToGlobal(line.start) + QPoint(0, dy);
                 const QPoint e = areas[a]->mapToGlobal(line.end) + QPoint(0, dy);
-                const QString in = RowAt(view.inputRows, "I", s, a == 0);
-                const QString o = RowAt(view.outputRows, "O", e, a == 1);
+                const QString in = RowAt(view.inputRows(), "I", s, a == 0);
+                const QString o = RowAt(view.outputRows(), "O", e, a == 1);
                 if (in != "?" && o != "?") {
                     rows = in + "-" + o;
                     raised = dy;
@@ -366,9 +366,9 @@ void TestLineView::structure()
             m << t->mode();
         return m;
     };
-    QCOMPARE(view.inputRows.size(), inputs);
+    QCOMPARE(view.inputRows().size(), inputs);
     for (int k = 0; k < inputs; ++k) {
-        const QWidget* row = view.inputRows[k];
+        const QWidget* row = view.inputRows()[k];
         QCOMPARE(row->objectName(), QStringLiteral("%1. In/Cpu %1 Row").arg(k + 1));
         const bool left = k < leftRows;
         QVERIFY((left ? view.leftInputPanel() : view.rightInputPanel())->isAncestorOf(row));
@@ -376,9 +376,9 @@ void TestLineView::structure()
         for (const ViewIcon* t : TilesOf(row))
             QCOMPARE(t->port(), static_cast<Port*>(vs.GetInputPort(k + 1)));
     }
-    QCOMPARE(view.outputRows.size(), outputs);
+    QCOMPARE(view.outputRows().size(), outputs);
     for (int k = 0; k < outputs; ++k) {
-        const QWidget* row = view.outputRows[k];
+        const QWidget* row = view.outputRows()[k];
         QCOMPARE(row->objectName(), QStringLiteral("%1. Out/User %1 Row").arg(k + 1));
         QVERIFY(view.outputPanel()->isAncestorOf(row));
         QCOMPARE(modes(row), pictureThenNumberedName);
@@ -479,7 +479,7 @@ void TestLineView::burstOfChangesRedrawsOnce()
     connect(&vs, &VirtualSwitch::MadeConnection, &view, &LineView::setRequireUpdate);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(!view.needsRedraw);
+    QTRY_VERIFY(!view.needsRedraw());
     QTest::qWait(120);
     const int before = view.redrawCount();
 
@@ -508,11 +508,11 @@ void TestLineView::nameChangesReachTheirRow()
     auto rowText = [](const QWidget* row) {
         QString text;
         for (const ViewIcon* t : TilesOf(row))
-            text += t->label->text();
+            text += t->label()->text();
         return text;
     };
     QStringList before;
-    for (const QWidget* row : view.inputRows + view.outputRows)
+    for (const QWidget* row : view.inputRows() + view.outputRows())
         before << rowText(row);
 
     // Numbers without a row change nothing.
@@ -521,18 +521,18 @@ void TestLineView::nameChangesReachTheirRow()
     for (int n : {0, 5})
         view.handleChangedOutputPortName(n);
     QStringList after;
-    for (const QWidget* row : view.inputRows + view.outputRows)
+    for (const QWidget* row : view.inputRows() + view.outputRows())
         after << rowText(row);
     QCOMPARE(after, before);
 
     QVERIFY(vs.SetInputPortName(3, "Server"));
     QVERIFY(vs.SetInputPortName(8, "Last"));
     QVERIFY(vs.SetOutputPortName(4, "Desk"));
-    QVERIFY(rowText(view.inputRows[2]).startsWith("3. Server"));
-    QVERIFY(rowText(view.inputRows[7]).startsWith("8. Last"));
-    QVERIFY(rowText(view.outputRows[3]).contains("4. Desk"));
-    QCOMPARE(rowText(view.inputRows[1]), before[1]);
-    QCOMPARE(rowText(view.outputRows[2]), before[8 + 2]);
+    QVERIFY(rowText(view.inputRows()[2]).startsWith("3. Server"));
+    QVERIFY(rowText(view.inputRows()[7]).startsWith("8. Last"));
+    QVERIFY(rowText(view.outputRows()[3]).contains("4. Desk"));
+    QCOMPARE(rowText(view.inputRows()[1]), before[1]);
+    QCOMPARE(rowText(view.outputRows()[2]), before[8 + 2]);
 }
 
 // The rows stay as built when the unit changes size, but the ports they
@@ -549,20 +549,20 @@ void TestLineView::rowsOutliveAResize()
     vs.SetSize(2, 3);
     vs.SetValid(true);
     vs.EnableSupportsKVMSwitching();
-    QCOMPARE(view.inputRows.size(), 8);
+    QCOMPARE(view.inputRows().size(), 8);
     for (int k = 0; k < 8; ++k) {
-        for (const ViewIcon* t : TilesOf(view.inputRows[k]))
+        for (const ViewIcon* t : TilesOf(view.inputRows()[k]))
             QCOMPARE(t->port(), static_cast<Port*>(vs.GetInputPort(k + 1)));
     }
     QVERIFY(vs.SetInputPortName(3, "Server"));
-    QVERIFY(TilesOf(view.inputRows[2]).first()->label->text().startsWith("3. Server"));
+    QVERIFY(TilesOf(view.inputRows()[2]).first()->label()->text().startsWith("3. Server"));
     view.handleChangedInputPortName(7);
     view.handleChangedOutputPortName(4);
     view.recalculateAndRedraw();
     QVERIFY(DescribeLines(view).contains("1:I1-O2:solid:2:0:#000000"));
 
     vs.RemoveAllPorts();
-    for (const QWidget* row : view.inputRows + view.outputRows) {
+    for (const QWidget* row : view.inputRows() + view.outputRows()) {
         for (const ViewIcon* t : TilesOf(row))
             QVERIFY(!t->port());
     }
@@ -606,11 +606,11 @@ void TestLineView::drop()
     Configure(vs, 16, 8, caps);
     LineView view(&vs);
     RequestLog log(&view);
-    view.needsRedraw = false;
+    view.setRedrawDue(false);
     view.slotDNDConnection(dropped.toLatin1().constData(), target.toLatin1().constData());
     QCOMPARE(log.entries, expected);
     // A request marks the view for redraw; the model is left alone.
-    QCOMPARE(view.needsRedraw, !expected.isEmpty());
+    QCOMPARE(view.needsRedraw(), !expected.isEmpty());
     QCOMPARE(vs.GetConnectedInputNumber(2, CT::Kvm), 1);
     QTest::qWait(30);
     QVERIFY(!QApplication::activePopupWidget());
@@ -664,8 +664,8 @@ void TestLineView::dropPopup()
     // The popup waits until the drop handler (and the drag) is over.
     QVERIFY(!QApplication::activePopupWidget());
     QVERIFY(log.entries.isEmpty());
-    QCOMPARE(view.droppedOutput, 2);
-    QCOMPARE(view.droppedInput, 3);
+    QCOMPARE(view.droppedOutput(), 2);
+    QCOMPARE(view.droppedInput(), 3);
 
     if (entries.isEmpty()) {
         QTest::qWait(60);
@@ -714,7 +714,7 @@ void TestLineView::dropPopupWaitsForTheDrag()
     RequestLog log(&view);
 
     DropDriver driver;
-    driver.target = TilesOf(view.inputRows[2]).first();
+    driver.target = TilesOf(view.inputRows()[2]).first();
     ViewIcon::setDragDriver(&driver);
     QStringList seen;
     bool openedDuringDrag = false;
@@ -729,7 +729,7 @@ void TestLineView::dropPopupWaitsForTheDrag()
         return true;
     });
     // Dragging output 2's tile starts the drag loop above.
-    ViewIcon* source = TilesOf(view.outputRows[1]).first();
+    ViewIcon* source = TilesOf(view.outputRows()[1]).first();
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), source->mapToGlobal(QPointF(3, 3)),
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(source, &move);
@@ -827,7 +827,7 @@ void TestLineView::menuContents()
         seen = DumpMenu(menu);
     });
     QCOMPARE(seen, expected);
-    QCOMPARE(input ? view.clickedInput : view.clickedOutput, port);
+    QCOMPARE(input ? view.clickedInput() : view.clickedOutput(), port);
     QVERIFY(log.entries.isEmpty());
     // The menu is freed once it has closed.
     QVERIFY(view.findChildren<QMenu*>().isEmpty());
@@ -1030,7 +1030,7 @@ void TestLineView::viewDeletedWhileOpen()
             return true;
         });
         const bool input = where != "output menu";
-        ViewIcon* tile = TilesOf((input ? view->inputRows : view->outputRows).at(1)).first();
+        ViewIcon* tile = TilesOf((input ? view->inputRows() : view->outputRows()).at(1)).first();
         Poller menuWatch([&] {
             QMenu* menu = OpenPopup();
             if (!menu)

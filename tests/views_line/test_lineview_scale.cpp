@@ -43,7 +43,7 @@ void TestLineViewScale::scalesByDesktopWidth()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    QCOMPARE(view.scalePercent, rule->percent);
+    QCOMPARE(view.scalePercent(), rule->percent);
     QVERIFY(view.firstArea() && view.secondArea());
     QCOMPARE(view.firstArea()->minimumWidth(), rule->percent);
     QCOMPARE(view.secondArea()->minimumWidth(), rule->percent);

@@ -42,7 +42,7 @@ QStringList texts(const QList<ViewIcon*>& tiles)
 {
     QStringList out;
     for (ViewIcon* tile : tiles)
-        out << tile->label->text();
+        out << tile->label()->text();
     return out;
 }
 
@@ -222,8 +222,8 @@ void TestTableView::structure()
     const QList<ViewIcon*> all = view.outputTiles() + view.kvmTiles() + view.audioTiles();
     for (ViewIcon* tile : all) {
         QCOMPARE(tile->width(), 30);
-        QVERIFY(!tile->dragEnabled);
-        QVERIFY(tile->label->font().bold());
+        QVERIFY(!tile->dragEnabled());
+        QVERIFY(tile->label()->font().bold());
         QCOMPARE(tile->frameStyle(), int(QFrame::StyledPanel | QFrame::Raised));
     }
 

@@ -1,6 +1,5 @@
-// Allocation check in the style of the monitor's other diagnostics: a null
-// pointer only prints a warning naming the source and line; the caller
-// decides what follows.
+// Allocation check of both roles: a null pointer only prints a warning
+// naming the source and line; the caller decides what follows.
 #pragma once
 
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "monitor/programicon.h"
+#include "common/programicon.h"
 
 namespace {
 

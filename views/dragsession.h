@@ -1,0 +1,66 @@
+// The drag of a port tile: at most one runs in the process, from the tile's
+// mouse move until the drag loop returns. The session lives on the stack of
+// the call that runs the drag and is the one place that knows about it:
+// which tile started it, how to cancel it, the deletions held back until it
+// is over and the work waiting for its end.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QDrag;
+class ViewIcon;
+
+// Runs a tile's drag. Qt's own drag loop by default; tests put in one whose
+// loop they control, since an offscreen drag returns at once.
+class ViewIconDragDriver {
+public:
+    virtual ~ViewIconDragDriver() = default;
+    virtual Qt::DropAction exec(QDrag* drag) = 0;
+    // Ends the running drag as if the user had cancelled it.
+    virtual void cancel() = 0;
+};
+
+class DragSession : public QObject {
+    Q_OBJECT
+public:
+    // Runs the drag of `source` (its child `drag`) through the driver and
+    // returns once the loop has returned and the session's end was handled.
+    // `source` may be gone by then.
+    static void run(ViewIcon* source, QDrag* drag);
+
+    // The running session, or null.
+    static DragSession* current();
+    // Null restores Qt's own drag loop. The driver is not owned.
+    static void setDriver(ViewIconDragDriver* driver);
+    // Runs `work` in the event loop once no drag runs: at once (queued)
+    // without a drag, after the drag loop has returned with one. Nothing
+    // runs when `context` is gone by then.
+    static void whenIdle(QObject* context, std::function<void()> work);
+
+    // The tile the drag started from; null once that tile is gone.
+    ViewIcon* source() const { return m_source; }
+    // Ends the drag as if the user had cancelled it; the driver hears it
+    // once however many parts of a view ask.
+    void cancel();
+    // Called by a tile's destructor.
+    void tileGone(ViewIcon* tile);
+
+protected:
+    // Deferred deletions of the source tile's ancestors are held back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DragSession(ViewIcon* source, QDrag* drag);
+    ~DragSession() override;
+
+    ViewIcon* m_source;
+    QDrag* m_drag;
+    bool m_cancelled = false;
+    QList<QPointer<QWidget>> m_watched;
+    QList<QPointer<QObject>> m_held;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterwards;
+};
