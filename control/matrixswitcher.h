@@ -34,7 +34,7 @@ class QTcpSocket;
 class QTextBrowser;
 class SettingsHandler;
 
-// The first description line (01) seen of one switch of one monitor.
+// The latest description line (01) of one switch of one monitor.
 struct CachedSwitchInfo {
     QString host;
     int comport = 0;
@@ -76,7 +76,7 @@ public:
     // The open communication warnings.
     QList<QDialog*> Warnings() const;
 
-    // The cached first description of a switch, or an empty text.
+    // The cached latest description of a switch, or an empty text.
     QString FindSwitchInfo(const QString& host, int comport, int switchNumber) const;
     void StoreSwitchInfo(const QString& host, int comport, int switchNumber,
                          const QString& line);

@@ -1,5 +1,5 @@
 // The monitors' lines: reading them off the links, routing them to the
-// sidebar, the views and the warnings; the first description of each
+// sidebar, the views and the warnings; the latest description of each
 // switch; the views' requests back to their monitor.
 
 #include "control/matrixswitcher.h"
@@ -73,9 +73,11 @@ void MatrixSwitcher::ProcessRemoteMessage(const QString& host, const QString& li
     case SwitchInfoMsg:
         if (!IsSwitchAddress(comport, switchNumber))
             return;
+        // Every description replaces the cached one: a view opened later
+        // starts from the switch as it is now, not as it was first seen.
+        StoreSwitchInfo(host, comport, switchNumber, line);
         if (!sidebar->IsAlreadyInRemoteList(host, comport, switchNumber)) {
             sidebar->AddRemoteSwitch(host, comport, switchNumber);
-            StoreSwitchInfo(host, comport, switchNumber, line);
             if (settings->IsDefaultView(1))
                 slot_OpenRemoteMatrixView(host, comport, switchNumber);
             if (settings->IsDefaultView(2))

@@ -1,5 +1,5 @@
 // The main window's links to monitors: connecting (and starting the local
-// monitor), routing the monitors' lines, the warnings, the cache of first
+// monitor), routing the monitors' lines, the warnings, the cache of latest
 // descriptions, requests, closing and losing links, and what a peer may not
 // do to the program.
 
@@ -74,7 +74,7 @@ private slots:
     void routing_data();
     void routing();
     void linesAcrossWrites();
-    void firstDescriptionListsAndCaches();
+    void firstDescriptionListsEveryOneCaches();
     void defaultViewsFromFirstDescription();
     void switchRemoved();
     void warningTexts_data();
@@ -154,7 +154,7 @@ void TestMonitorLinks::linesAcrossWrites()
     QCOMPARE(spy.at(2).at(0).toString(), QStringLiteral("03:(c1,s1,n10,x\u00e9):\r\n"));
 }
 
-void TestMonitorLinks::firstDescriptionListsAndCaches()
+void TestMonitorLinks::firstDescriptionListsEveryOneCaches()
 {
     LinkedWindow linked;
     QVERIFY(linked.Start({1}, true));
@@ -170,24 +170,34 @@ void TestMonitorLinks::firstDescriptionListsAndCaches()
     QCOMPARE(ViewKeys(window), (QStringList{"1 127.0.0.1 1 3", "1 127.0.0.2 1 3"}));
     QCOMPARE(window->FindSwitchInfo(kLocal, 1, 3), first);
 
-    // A second description of a listed switch: no row, no view, cache kept,
-    // but the open views get it.
+    // A second description of a listed switch: no row, no view, but the
+    // open views get it and it replaces the cached one of that switch only.
     QSignalSpy spy(window, &MatrixSwitcher::RmtSmMsgRecvd);
     linked.local.Send(second);
     QTRY_COMPARE(spy.size(), 1);
     QCOMPARE(SwitchRows(window).size(), 2);
     QCOMPARE(window->OpenViews().size(), 2);
-    QCOMPARE(window->FindSwitchInfo(kLocal, 1, 3), first);
+    QCOMPARE(window->FindSwitchInfo(kLocal, 1, 3), second);
+    QCOMPARE(window->FindSwitchInfo(kRemote, 1, 3), first);
     QTRY_COMPARE(FindView(window, kLocal, 1)->virtualSwitch()->GetConnectedInputNumber(1, CT::Kvm),
                  3);
     QVERIFY(FindView(window, kRemote, 1)->virtualSwitch()->GetConnectedInputNumber(1, CT::Kvm)
             != 3);
 
-    // A view opened later starts from the cached first line.
-    window->slot_OpenLocalTableView(1, 3);
-    BaseSwitchView* later = window->OpenViews().last();
-    QVERIFY(later->virtualSwitch());
-    QVERIFY(later->virtualSwitch()->GetConnectedInputNumber(1, CT::Kvm) != 3);
+    // A view opened later shows the switch as last described, at once,
+    // without waiting for the monitor's next description.
+    const struct {
+        QString host;
+        bool onInput3;
+    } later[] = {{kLocal, true}, {kRemote, false}};
+    for (const auto& each : later) {
+        window->slot_OpenRemoteLineView(each.host, 1, 3);
+        BaseSwitchView* view = window->OpenViews().last();
+        QCOMPARE(view->GetHost(), each.host);
+        QVERIFY(view->virtualSwitch());
+        QCOMPARE(view->virtualSwitch()->GetConnectedInputNumber(1, CT::Kvm) == 3, each.onInput3);
+        QVERIFY(view->parentWidget()->isVisible());
+    }
     QCOMPARE(window->FindSwitchInfo(kLocal, 9, 9), QString());
 }
 
