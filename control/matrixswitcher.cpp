@@ -29,7 +29,7 @@ const char kSettingsRoot[] = "/Quenlor/Pellor2K";
 }
 
 MatrixSwitcher::MatrixSwitcher(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), launcher(std::make_unique<MonitorLauncher>())
+    : MonitorHub(parent, flags), launcher(std::make_unique<MonitorLauncher>())
 {
     if (name)
         setObjectName(QString::fromLatin1(name));

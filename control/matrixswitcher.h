@@ -13,13 +13,13 @@
 
 #include <QHash>
 #include <QList>
-#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
 #include "common/localmonitor.h"
+#include "control/monitorhub.h"
 
 class BaseSwitchView;
 class FloatWindow;
@@ -42,7 +42,7 @@ struct CachedSwitchInfo {
     QString line;
 };
 
-class MatrixSwitcher : public QMainWindow {
+class MatrixSwitcher : public MonitorHub {
     Q_OBJECT
 public:
     // Every link goes to this port of the monitor.
@@ -109,12 +109,9 @@ public slots:
     void ProcessLocalMessage(const QString& line);
     void ProcessRemoteMessage(const QString& host, const QString& line);
     void LaunchSM();
-    void SendMsgToSm(QString line, QString host);
+    void SendMsgToSm(QString line, QString host) override;
     void ViewAboutToShow();
     void ToggleSidebar();
-
-signals:
-    void RmtSmMsgRecvd(QString line, QString host);
 
 private:
     void CreateMenus();

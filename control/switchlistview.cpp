@@ -7,6 +7,7 @@
 #include <QTreeWidgetItem>
 
 #include "common/localmonitor.h"
+#include "control/monitorhub.h"
 #include "control/wizard.h"
 #include "views/viewtype.h"
 
@@ -91,8 +92,8 @@ void SwitchListView::slotConfigWebServer()
     // The row's host text goes unchanged: the wizard itself reads "Local"
     // as the local monitor. Requests and answers pass through the window
     // that holds the sidebar.
-    QPointer<Wizard> wizard = new Wizard(window(), SwitchRowHost(row), SwitchRowComport(row),
-                                         SwitchRowSwitch(row), this, nullptr);
+    QPointer<Wizard> wizard = new Wizard(qobject_cast<MonitorHub*>(window()), SwitchRowHost(row),
+                                         SwitchRowComport(row), SwitchRowSwitch(row), this, nullptr);
     wizard->exec();
     // The list (and the wizard with it) may be gone once the run ends.
     delete wizard.data();

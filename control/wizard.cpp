@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/localmonitor.h"
+#include "control/monitorhub.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
 
@@ -84,7 +85,7 @@ bool Acceptable(const QLineEdit* field, QString text)
 
 } // namespace
 
-Wizard::Wizard(QObject* mainWindow, const QString& host, int comport, int switchNumber,
+Wizard::Wizard(MonitorHub* mainWindow, const QString& host, int comport, int switchNumber,
                QWidget* parent, const char* name)
     : QDialog(parent)
     , m_host(host == QLatin1String(kLocalHostText) ? QString::fromLatin1(kLocalMonitorAddress) : host)
@@ -96,15 +97,13 @@ Wizard::Wizard(QObject* mainWindow, const QString& host, int comport, int switch
     setModal(true);
 
     if (mainWindow)
-        connect(mainWindow, SIGNAL(RmtSmMsgRecvd(QString,QString)), this,
-                SLOT(RxWebInfo(QString,QString)));
+        connect(mainWindow, &MonitorHub::RmtSmMsgRecvd, this, &Wizard::RxWebInfo);
 
     // The hidden view only carries the requests; it is never shown, so it
     // has no parent widget and is released with the wizard.
     m_view = new BaseSwitchView(WizardViewType, m_host, m_comport, m_switchNumber);
     if (mainWindow)
-        connect(m_view, SIGNAL(SendMsgToSm(QString,QString)), mainWindow,
-                SLOT(SendMsgToSm(QString,QString)));
+        connect(m_view, &BaseSwitchView::SendMsgToSm, mainWindow, &MonitorHub::SendMsgToSm);
 
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(QStringLiteral("WebServer Config"), this);
@@ -272,12 +271,12 @@ void Wizard::RxWebInfo(QString s1, QString s2)
         const QRegularExpressionMatch match = ItemPattern(item.key).match(s1);
         if (!match.hasMatch())
             continue;
-        QString value = match.captured(1);
-        // An empty value read is still a value: it must not count as absent.
-        if (value.isNull())
-            value = QStringLiteral("");
-        *item.lastRead = value;
-        item.field->setText(*item.lastRead);
+        item.field->setText(match.captured(1));
+        // The field keeps only what fits; that is what counts as read. An
+        // empty value read is still a value: it must not count as absent.
+        *item.lastRead = item.field->text();
+        if (item.lastRead->isNull())
+            *item.lastRead = QStringLiteral("");
         SetItalic(item.field, false);
         if (item.field == m_timeout)
             m_timeoutEdited = false;

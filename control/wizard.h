@@ -7,6 +7,7 @@
 #include <QString>
 
 class BaseSwitchView;
+class MonitorHub;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,11 +15,10 @@ class QPushButton;
 class Wizard : public QDialog {
     Q_OBJECT
 public:
-    // mainWindow must carry the signal RmtSmMsgRecvd(QString,QString) and
-    // the slot SendMsgToSm(QString,QString) (line, host); it may be null,
+    // Answers come from mainWindow and requests go to it; it may be null,
     // then nothing is sent or received. The host "Local" names the local
     // monitor, "127.0.0.1". Sends the read request at once.
-    Wizard(QObject* mainWindow, const QString& host, int comport, int switchNumber,
+    Wizard(MonitorHub* mainWindow, const QString& host, int comport, int switchNumber,
            QWidget* parent = nullptr, const char* name = nullptr);
     ~Wizard() override;
 
@@ -58,7 +58,10 @@ private:
     QString SettingsToSend();
 
     BaseSwitchView* m_view = nullptr;
-    // Null until an answer filled the field; an empty text is a value read.
+    // What the last answer put into each field, as the field shows it (cut
+    // to the field's length): an over-long value is not sent back unless
+    // edited. Null until an answer filled the field; an empty text is a
+    // value read.
     QString m_lastAddress;
     QString m_lastMask;
     QString m_lastGateway;

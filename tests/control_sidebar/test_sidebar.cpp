@@ -12,6 +12,7 @@
 
 #include "control/connectionlistview.h"
 #include "control/floatwindow.h"
+#include "control/monitorhub.h"
 #include "control/switchlistview.h"
 #include "control/wizard.h"
 #include "popupanswer.h"
@@ -40,15 +41,13 @@ QStringList Sorted(QStringList rows)
 }
 
 // Stands in for the main window around the sidebar: the wizard talks to
-// the window that holds the sidebar through this signal and slot.
-class FakeMainWindow : public QWidget {
+// the window that holds the sidebar.
+class FakeMainWindow : public MonitorHub {
     Q_OBJECT
 public:
     QStringList sent;
-signals:
-    void RmtSmMsgRecvd(QString line, QString host);
 public slots:
-    void SendMsgToSm(QString line, QString host) { sent << host + ' ' + line.trimmed(); }
+    void SendMsgToSm(QString line, QString host) override { sent << host + ' ' + line.trimmed(); }
 };
 
 } // namespace

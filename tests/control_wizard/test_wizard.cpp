@@ -10,11 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "control/monitorhub.h"
 #include "control/wizard.h"
 
-// Carries the main window's answer signal and request slot, and records
+// Stands in for the main window: answers as a monitor would, and records
 // every request line with its host.
-class FakeMainWindow : public QObject {
+class FakeMainWindow : public MonitorHub {
     Q_OBJECT
 public:
     QStringList lines;
@@ -26,11 +27,8 @@ public:
     }
     QString Last() const { return lines.isEmpty() ? QString() : lines.last(); }
 
-signals:
-    void RmtSmMsgRecvd(QString line, QString host);
-
 public slots:
-    void SendMsgToSm(QString line, QString host)
+    void SendMsgToSm(QString line, QString host) override
     {
         lines << line;
         hosts << host;
@@ -41,6 +39,10 @@ namespace {
 
 const QString kAnswer = QStringLiteral(
     "05:(c1,s1,n20,ip=192.168.001.020,m=255.255.255.000,gw=192.168.001.001,to=900):\r\n");
+// A time-out longer than its field holds.
+const QString kLongAnswer = QStringLiteral(
+    "05:(c1,s1,n20,ip=192.168.001.020,m=255.255.255.000,gw=192.168.001.001,"
+    "to=00000000000000300):\r\n");
 
 bool Italic(const QLineEdit* f) { return f->font().italic(); }
 
@@ -67,6 +69,9 @@ private slots:
     void timeoutIsRoundedToOfferedValue();
     void onlyEditedFieldIsSentAndMarked();
     void okSendsOnlyWhatChanged();
+    void overLongValueIsShownCutAndKept();
+    void eachEditSendsThatFieldAlone_data();
+    void eachEditSendsThatFieldAlone();
     void submitButtonFollowsFields();
     void fieldsRefuseImpossibleInput_data();
     void fieldsRefuseImpossibleInput();
@@ -254,6 +259,51 @@ void TestWizard::okSendsOnlyWhatChanged()
     main.lines.clear();
     after.okButton()->click();
     QCOMPARE(main.lines, QStringList{"20:(c1,s1,):\r\n"});
+}
+
+void TestWizard::overLongValueIsShownCutAndKept()
+{
+    FakeMainWindow main;
+    Wizard w(&main, "Local", 1, 1);
+    main.Answer(kLongAnswer);
+    QCOMPARE(w.timeoutField()->text(), QString("000000000000003"));
+    // What the field shows is what was read: nothing to send back.
+    main.lines.clear();
+    w.submitButton()->click();
+    w.okButton()->click();
+    QCOMPARE(main.lines, (QStringList{"20:(c1,s1,):\r\n", "20:(c1,s1,):\r\n"}));
+    QCOMPARE(w.timeoutField()->text(), QString("000000000000003"));
+    QVERIFY(!Italic(w.timeoutField()));
+}
+
+void TestWizard::eachEditSendsThatFieldAlone_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("address") << 0 << "10.0.0.7" << "ip=10.0.0.7";
+    QTest::newRow("mask") << 1 << "255.255.0.0" << "m=255.255.0.0";
+    QTest::newRow("gateway") << 2 << "10.0.0.254" << "gw=10.0.0.254";
+    QTest::newRow("cut time-out") << 3 << "600" << "to=600";
+    QTest::newRow("cut time-out retyped as shown") << 3 << "000000000000003" << "";
+}
+
+void TestWizard::eachEditSendsThatFieldAlone()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    FakeMainWindow main;
+    Wizard w(&main, "Local", 1, 1);
+    main.Answer(kLongAnswer);
+    const QList<QLineEdit*> fields{w.addressField(), w.maskField(), w.gatewayField(),
+                                   w.timeoutField()};
+    Type(fields.at(field), typed);
+    main.lines.clear();
+    w.okButton()->click();
+    QCOMPARE(main.lines, QStringList{"20:(c1,s1," + sent + "):\r\n"});
+    for (int i = 0; i < fields.size(); ++i)
+        QCOMPARE(Italic(fields.at(i)), i == field && !sent.isEmpty());
 }
 
 void TestWizard::submitButtonFollowsFields()
