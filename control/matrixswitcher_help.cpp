@@ -2,13 +2,13 @@
 
 #include "control/matrixswitcher.h"
 
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "common/helpfolder.h"
 #include "common/programicon.h"
 
 namespace {
@@ -37,18 +37,18 @@ const char kGuideText[] =
     "<p>If you have any questions, please call QNL technical support or visit the QNL web "
     "site.</p>";
 
-// A help text shorter than this counts as "not found".
-constexpr int kMinHelpTextLength = 30;
-
-const char kHelpNotFoundText[] =
-    "<p>The help file was not found.  See if there is a HELP folder in the directory in "
-    "which the TVT was installed (usually C:\\Program Files\\QNL\\).  If there isn't, then "
-    "reinstall the TVT.";
-
 const char kAboutText[] =
     "<h3>QNL Trevant</h3>"
     "<p>Watches and operates QNL KVM and audio matrix switches through the QNL Switch "
     "Monitor, on this machine and over the network.</p>";
+
+// Shows a window that may be hidden, minimised or covered, on top.
+void BringToFront(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+}
 
 } // namespace
 
@@ -70,7 +70,9 @@ void MatrixSwitcher::ShowFirstTimeDialog()
         guideWindow->setGeometry(0, 0, 400, 400);
     }
     guideViewer->show();
-    guideWindow->show();
+    // Asked for again, it comes out from behind the views.
+    BringToFront(guideWindow);
+    workspace->setActiveSubWindow(guideWindow);
 }
 
 void MatrixSwitcher::ShowManual()
@@ -84,27 +86,28 @@ void MatrixSwitcher::ShowManual()
         helpViewer->hide();
         helpViewer->setWindowIcon(ProgramIcon());
         helpViewer->setWindowTitle(QStringLiteral("TVT Help File"));
-        helpViewer->setSource(
-            QUrl::fromLocalFile(QDir(QStringLiteral("help")).absolutePath() + "/pellorhelp.htm"));
+        helpViewer->setSource(QUrl::fromLocalFile(HelpFolder() + "/pellorhelp.htm"));
         helpViewer->reload();
     }
     if (helpFound) {
-        if (!helpViewer->isVisible())
-            helpViewer->show();
+        // Open behind other windows or not, it comes to the front.
+        BringToFront(helpViewer);
+        helpViewer->activateWindow();
         return;
     }
     helpViewer->reload();
     if (helpViewer->toPlainText().length() < kMinHelpTextLength) {
         helpFound = false;
         helpViewer->hide();
-        QMessageBox::information(this, QStringLiteral("Help File Not Found"),
-                                 QString::fromLatin1(kHelpNotFoundText), QMessageBox::Ok);
+        QMessageBox::information(this, QString::fromLatin1(kHelpNotFoundCaption),
+                                 HelpNotFoundText(), QMessageBox::Ok);
         return;
     }
     helpViewer->resize(630, 470);
     helpViewer->move(0, 0);
     helpFound = true;
-    helpViewer->show();
+    BringToFront(helpViewer);
+    helpViewer->activateWindow();
 }
 
 void MatrixSwitcher::About()

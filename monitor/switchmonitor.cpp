@@ -17,6 +17,7 @@
 
 #include "model/settingshandler.h"
 #include "model/switchstate.h"
+#include "common/helpfolder.h"
 #include "common/nullcheck.h"
 #include "common/programicon.h"
 #include "monitor/smclientconnection.h"
@@ -26,21 +27,6 @@
 namespace {
 
 const char kSettingsRoot[] = "/Quenlor/Pellor2K";
-
-// A help text shorter than this counts as "not found".
-constexpr int kMinHelpTextLength = 30;
-const char kHelpNotFoundCaption[] = "Help File Not Found";
-// %1: the folder the help file was looked for in.
-const char kHelpNotFoundText[] =
-    "<p>The help file was not found.  See if there is a HELP folder in the directory in "
-    "which the TVT was installed (usually %1).  If there isn't, then reinstall the TVT.";
-
-// Where the help viewer looks for its page: the "help" folder of the
-// working directory.
-QString HelpFolder()
-{
-    return QDir(QStringLiteral("help")).absolutePath();
-}
 
 } // namespace
 
@@ -170,11 +156,8 @@ void SwitchMonitor::ShowManual()
     if (helpBrowser->toPlainText().length() < kMinHelpTextLength) {
         helpShown = false;
         helpBrowser->hide();
-        // The box shows rich text: the path must not be read as markup.
-        const QString folder = QDir::toNativeSeparators(HelpFolder() + "/").toHtmlEscaped();
         QMessageBox::information(this, QString::fromLatin1(kHelpNotFoundCaption),
-                                 QString::fromLatin1(kHelpNotFoundText).arg(folder),
-                                 QMessageBox::Ok);
+                                 HelpNotFoundText(), QMessageBox::Ok);
         return;
     }
     helpBrowser->resize(630, 470);

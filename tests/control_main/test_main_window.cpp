@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -70,6 +71,7 @@ private slots:
     void closeAllViews();
     void viewFramesFollowTheirViews();
     void manual();
+    void helpComesToTheFront();
     void configuration_data();
     void configuration();
 };
@@ -378,8 +380,12 @@ void TestMainWindow::manual()
         window->ShowManual();
         QCOMPARE(boxes.boxes.size(), i + 1);
         QCOMPARE(boxes.boxes.last().title, QStringLiteral("Help File Not Found"));
-        QVERIFY(boxes.boxes.last().text.startsWith(
-            QStringLiteral("<p>The help file was not found.  See if there is a HELP folder")));
+        // It names the folder that was searched.
+        QCOMPARE(boxes.boxes.last().text,
+                 QStringLiteral("<p>The help file was not found.  See if there is a HELP folder "
+                                "in the directory in which the TVT was installed (usually "
+                                "%1/help/).  If there isn't, then reinstall the TVT.")
+                     .arg(QFileInfo(env.WorkDir()).canonicalFilePath()));
         QVERIFY(!window->HelpViewer()->isVisible());
     }
 
@@ -410,6 +416,43 @@ void TestMainWindow::manual()
     window->ShowManual();
     QVERIFY(viewer->isVisible());
     QCOMPARE(boxes.boxes.size(), 3);
+}
+
+void TestMainWindow::helpComesToTheFront()
+{
+    ControlEnvironment env;
+    QVERIFY(QDir(env.WorkDir()).mkdir(QStringLiteral("help")));
+    QFile file(QDir(env.WorkDir()).filePath(QStringLiteral("help/pellorhelp.htm")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><h1>Manual</h1><p>How to operate the switches of this "
+               "installation.</p></body></html>");
+    file.close();
+    int launches = 0;
+    auto window = MakeWindow(&launches);
+    QVERIFY(Activate(window.get()));
+
+    // The guide, then two views over it.
+    window->ShowFirstTimeDialog();
+    auto* guide = qobject_cast<QMdiSubWindow*>(window->Guide()->parentWidget());
+    QVERIFY(guide);
+    window->StoreSwitchInfo(QStringLiteral("127.0.0.1"), 1, 3, DescriptionLine(1, 3));
+    window->slot_OpenLocalMatrixView(1, 3);
+    window->slot_OpenLocalLineView(1, 3);
+    QTRY_COMPARE(VisibleFrames(window->Workspace()), 2);
+    window->Workspace()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(window->OpenViews().last()->parentWidget()));
+    QVERIFY(window->Workspace()->subWindowList(QMdiArea::StackingOrder).last() != guide);
+    QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
+    QCOMPARE(window->Workspace()->activeSubWindow(), guide);
+    QCOMPARE(window->Workspace()->subWindowList(QMdiArea::StackingOrder).last(), guide);
+
+    // The manual, first shown, then covered by the main window.
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        QVERIFY(window->HelpViewer()->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), window->HelpViewer());
+        QVERIFY(Activate(window.get()));
+    }
 }
 
 void TestMainWindow::configuration_data()

@@ -1,0 +1,17 @@
+// Where both roles of the program look for their manuals, and the box text
+// that says a manual was not there.
+#pragma once
+
+#include <QString>
+
+// A manual whose plain text is shorter than this counts as not found.
+constexpr int kMinHelpTextLength = 30;
+
+// Caption of the box that says a manual was not found.
+extern const char kHelpNotFoundCaption[];
+
+// The "help" folder of the working directory, as an absolute path.
+QString HelpFolder();
+
+// The not-found box's rich text, naming the folder that was searched.
+QString HelpNotFoundText();
