@@ -10,6 +10,7 @@
 
 #include "common/helpfolder.h"
 #include "common/programicon.h"
+#include "control/closekeys.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void MatrixSwitcher::ShowFirstTimeDialog()
         guideViewer->setWindowIcon(ProgramIcon());
         // A frame without destructive close: closing it only hides it.
         guideWindow = workspace->addSubWindow(guideViewer);
+        AddCloseKeys(guideWindow);
         guideWindow->setWindowTitle(QStringLiteral("Mini-Help"));
         guideWindow->setWindowIcon(ProgramIcon());
         guideWindow->setGeometry(0, 0, 400, 400);

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "control/closekeys.h"
 #include "control/guiconfig.h"
 #include "control/floatwindow.h"
 #include "model/settingshandler.h"
@@ -78,6 +79,7 @@ void MatrixSwitcher::OpenView(int viewType, const QString& host, int comport, in
     view->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* frame = workspace->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    AddCloseKeys(frame);
     // The view shows its frame once its first description arrived; until
     // then there is nothing to see.
     frame->hide();

@@ -2,7 +2,8 @@
 # Installs what a fresh Debian 12 machine lacks to build and test the system.
 set -euo pipefail
 # x11-utils: the run command asks xdpyinfo whether a display answers; xvfb:
-# the run command's test opens its windows on a virtual X server.
+# the run command's test and the test of the keys that close a view open
+# their windows on a virtual X server.
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
       tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd
       x11-utils xvfb)
