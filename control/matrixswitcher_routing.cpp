@@ -4,7 +4,6 @@
 
 #include "control/matrixswitcher.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "common/localmonitor.h"
 #include "control/floatwindow.h"
 #include "control/monitorlink.h"
+#include "model/debugtrace.h"
 #include "model/msgkinds.h"
 #include "model/msgparsers.h"
 #include "model/settingshandler.h"
@@ -102,7 +102,7 @@ void MatrixSwitcher::ProcessRemoteMessage(const QString& host, const QString& li
         emit RmtSmMsgRecvd(line, host);
         break;
     default:
-        qDebug("bad command received from SM");
+        qCDebug(debugTrace, "bad command received from SM");
         break;
     }
 }

@@ -1,6 +1,5 @@
 #include "control/wizard.h"
 
-#include <QDebug>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -19,6 +18,7 @@
 
 #include "common/localmonitor.h"
 #include "control/monitorhub.h"
+#include "model/debugtrace.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
 
@@ -254,7 +254,7 @@ void Wizard::RxWebInfo(QString s1, QString s2)
 {
     if (s2 != m_host || !AnswerPattern().match(s1).hasMatch())
         return;
-    qDebug() << "Got it";
+    qCDebug(debugTrace) << "Got it";
 
     struct Item {
         const char* key;
@@ -286,7 +286,7 @@ void Wizard::RxWebInfo(QString s1, QString s2)
 QString Wizard::SettingsToSend()
 {
     QString settings;
-    qDebug() << "Got it submit";
+    qCDebug(debugTrace) << "Got it submit";
 
     struct Item {
         const char* key;
@@ -305,7 +305,7 @@ QString Wizard::SettingsToSend()
         const bool changed = item.lastRead.isNull() || text != item.lastRead;
         if (!changed || !AddressPattern().match(text).hasMatch())
             continue;
-        qDebug().noquote() << QString::fromLatin1(item.trace) + text;
+        qCDebug(debugTrace).noquote() << QString::fromLatin1(item.trace) + text;
         settings += QString::fromLatin1(item.key) + text;
         SetItalic(item.field, true);
     }
@@ -319,7 +319,7 @@ QString Wizard::SettingsToSend()
         const QString rounded = RoundTimeout(timeout.toInt(nullptr, 10));
         m_timeout->setText(rounded);
         settings += QStringLiteral("to=") + rounded;
-        qDebug().noquote() << QStringLiteral("Send a new Timeout") + rounded;
+        qCDebug(debugTrace).noquote() << QStringLiteral("Send a new Timeout") + rounded;
         SetItalic(m_timeout, true);
     }
     return settings;

@@ -1,10 +1,10 @@
 #include "model/namefileio.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "model/debugtrace.h"
 #include "model/namefileparse.h"
 #include "model/namefilewrite.h"
 
@@ -17,7 +17,7 @@ QList<NameFileRecord> ReadNameFile(const QString& fileName, bool* readable)
     if (!file.exists())
         return records;
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "vbe: didnt open file";
+        qCDebug(debugTrace) << "vbe: didnt open file";
         if (readable)
             *readable = false;
         return records;

@@ -4,11 +4,11 @@
 // so a command is never interleaved with another one.
 #include "monitor/switchmonitor.h"
 
-#include <QDebug>
 
 #include <functional>
 #include <utility>
 
+#include "model/debugtrace.h"
 #include "model/switchstate.h"
 #include "monitor/switchprotocol.h"
 #include "monitor/win32comport.h"
@@ -371,7 +371,7 @@ bool RunSetting(SwitchMonitor& monitor, int comPort, int unit, const QString& co
         for (int pieces = 1; !piece.isEmpty(); ++pieces) {
             if (ReplyHasStar(piece))
                 success = true;
-            qDebug("%s", success ? okText : nokText);
+            qCDebug(debugTrace, "%s", success ? okText : nokText);
             if (pieces == kMaxSettingPieces)
                 break;
             piece = monitor.ReadPort(comPort);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -120,8 +121,11 @@ void TestMonitorLinks::routing()
     LinkedWindow linked;
     QVERIFY(linked.Start({}, true));
     QSignalSpy spy(linked.window.get(), &MatrixSwitcher::RmtSmMsgRecvd);
-    if (debugText)
+    if (debugText) {
+        // A debug trace, shown only when turned on.
+        QLoggingCategory::setFilterRules(QStringLiteral("pellor2.trace.debug=true"));
         QTest::ignoreMessage(QtDebugMsg, "bad command received from SM");
+    }
 
     (fromRemote ? linked.remote : linked.local).Send(line);
     if (passedOn) {

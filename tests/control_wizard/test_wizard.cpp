@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringList>
@@ -79,6 +80,7 @@ private slots:
     void modalRunTakesAnswerAndEnterFinishes();
     void shortcutsSubmitAndRead();
     void cancelSendsNothing();
+    void tracesOnlyWhenTurnedOn();
     void showsEveryTextWhole();
 };
 
@@ -429,6 +431,37 @@ void TestWizard::cancelSendsNothing()
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QVERIFY(!w.isVisible());
     QVERIFY(main.lines.isEmpty());
+}
+
+namespace {
+QStringList traces;
+void RecordTrace(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg)
+        traces << QString::fromLatin1(context.category) + ": " + text;
+}
+} // namespace
+
+void TestWizard::tracesOnlyWhenTurnedOn()
+{
+    FakeMainWindow main;
+    Wizard w(&main, "Local", 1, 1);
+    const QtMessageHandler previous = qInstallMessageHandler(RecordTrace);
+    const QStringList rules{QString(), QStringLiteral("pellor2.trace.debug=true")};
+    QList<QStringList> seen;
+    for (const QString& rule : rules) {
+        QLoggingCategory::setFilterRules(rule);
+        traces.clear();
+        main.Answer(kAnswer);
+        Type(w.addressField(), "10.0.0.7");
+        w.submitButton()->click();
+        seen << traces;
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(seen.at(0), QStringList{});
+    QCOMPARE(seen.at(1), (QStringList{"pellor2.trace: Got it", "pellor2.trace: Got it submit",
+                                      "pellor2.trace: Send a new IP10.0.0.7"}));
 }
 
 void TestWizard::showsEveryTextWhole()

@@ -241,6 +241,8 @@ private slots:
         std::memcpy(addr.sun_path, cpath.constData(), size_t(cpath.size()));
         QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
         bool readable = true;
+        // A debug trace, shown only when turned on.
+        QLoggingCategory::setFilterRules(QStringLiteral("pellor2.trace.debug=true"));
         QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
         QVERIFY(ReadNameFile(path, &readable).isEmpty());
         QVERIFY(!readable);
