@@ -95,6 +95,8 @@ private slots:
         for (int n = 1; n <= SwitchMonitor::kComPorts; ++n)
             qputenv(qPrintable(QString("COM%1").arg(n)), QString("/nonexistent/com%1").arg(n).toLatin1());
         previousHandler = qInstallMessageHandler(CaptureDebug);
+        // The settings' traces are debug traces, shown only when turned on.
+        QLoggingCategory::setFilterRules(QStringLiteral("pellor2.trace.debug=true"));
         emu = new SwitchEmulator;
         QVERIFY(emu->start());
     }
