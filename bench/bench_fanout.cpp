@@ -38,6 +38,11 @@ const size_t kClientCounts[] = {200, 1000};
 // Per client count and server; the two take turns request by request, so
 // that a change of load on the machine meets both alike.
 constexpr int kRequests = 60;
+// Longer than the system's shortest delayed acknowledgement (40 ms): a
+// client that sent soon after it last received delays its ACK of the 03,
+// and the server's Nagle rule then holds that client's burst until the ACK
+// comes, which measures the timer, not the fan-out.
+constexpr int kGapMs = 60;
 constexpr double kMaxRatio = 1.3;
 
 // The monitor with the table filled as a scan of the emulated line would
@@ -150,6 +155,8 @@ int main(int argc, char** argv)
     std::thread driver([&] {
         bench::ClientSwarm toMonitor(SwitchMonitor::GetServerPort());
         bench::ClientSwarm toFloor(kFloorPort);
+        toMonitor.SetGapMs(kGapMs);
+        toFloor.SetGapMs(kGapMs);
         int r = 0;
         for (size_t clients : kClientCounts) {
             if (!toMonitor.Grow(clients, kUnits, error) || !toFloor.Grow(clients, kUnits, error))

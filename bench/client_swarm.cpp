@@ -22,7 +22,6 @@ namespace {
 constexpr int kServerPort = 9901;
 constexpr double kStepTimeoutMs = 10000;
 constexpr double kQuietMs = 500;
-constexpr int kGapMs = 20;
 
 int Connect(int port)
 {
@@ -146,14 +145,14 @@ bool ClientSwarm::Request(const std::string& line, int linesPerBurst, double& ro
     const int answersBefore = clients_[0].answers;
     // A request meets an idle server: the tail of the last broadcast
     // (returning from its writes) is not part of this round trip.
-    Pump(kGapMs);
+    Pump(gapMs_);
     const double sent = NowMs();
     if (!Send(0, line)
         || !PumpUntil([&] { return clients_[0].answers > answersBefore; }, kStepTimeoutMs)) {
         error = "no 03 for " + line;
         return false;
     }
-    const double answered = NowMs();
+    const double answered = clients_[0].answeredMs;
     const bool all = PumpUntil(
         [&] {
             // Client 0 also holds its 03.
@@ -181,8 +180,10 @@ void ClientSwarm::Take(Client& c, bool watchAnswers, const char* data, size_t n)
             continue;
         ++c.lines;
         if (watchAnswers) {
-            if (c.pending.compare(0, 3, "03:") == 0)
+            if (c.pending.compare(0, 3, "03:") == 0) {
                 ++c.answers;
+                c.answeredMs = NowMs();
+            }
             c.pending.clear();
         }
     }

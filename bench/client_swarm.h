@@ -29,6 +29,8 @@ public:
     bool Request(const std::string& line, int linesPerBurst, double& roundTripMs,
                  double& fanOutMs, std::string& error);
     size_t size() const { return clients_.size(); }
+    // The quiet time before each request (20 ms unless set).
+    void SetGapMs(int ms) { gapMs_ = ms; }
 
 private:
     struct Client {
@@ -36,6 +38,9 @@ private:
         long lines = 0;      // line ends received so far
         std::string pending; // unfinished line (client 0 only: it looks for 03)
         int answers = 0;     // 03 lines received (client 0)
+        // When the last 03 was read: before the other clients of the same
+        // pass, whose bytes may have come in the meantime.
+        double answeredMs = 0;
     };
 
     bool Add();
@@ -58,6 +63,7 @@ private:
     static void Take(Client& c, bool watchAnswers, const char* data, size_t n);
 
     int port_;
+    int gapMs_ = 20;
     std::vector<Client> clients_;
     std::vector<pollfd> pollSet_;
     std::vector<long> base_;
