@@ -377,8 +377,11 @@ int main(int argc, char** argv)
     // least) would add over 300 KiB.
     table.Add({"heap growth over 10,000 updates",
                double(storm.heapAfter - storm.heapBefore) / 1024.0, 64, "KiB", 1.0});
-    table.Add({"click to wire, less the monitor's share (median)",
-               std::max(0.0, clickUs - monitorUs), 5000, "us", 1.0});
+    // Signed: the control program's part is small against the monitor's,
+    // and a difference within the spread of either shows as it is.
+    table.Add({"click to wire, less the monitor's share (median)", clickUs - monitorUs, 5000,
+               "us", 1.0});
+    table.Add({"click to wire (median)", clickUs, 0, "us", 0, true});
     table.Note(QStringLiteral("start-up: %1 runs of the real executable, from QProcess::start "
                               "to its first connection to port 9901 (made right after show)")
                    .arg(kStartups)
