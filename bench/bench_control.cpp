@@ -2,7 +2,8 @@
 // executable, a changed description of a 32x32 unit applied and repainted
 // in its three views, a stream of descriptions for 30 units from a fake
 // monitor, and a click in a matrix view to the command's bytes on an
-// emulated line, less the monitor's own share measured in the same run.
+// emulated line (timed at a tap on the line, in microseconds), less the
+// monitor's own share measured in the same run.
 // Prints the result table; exits 1 when a bound is missed, 2 when the
 // set-up fails.
 #include <QApplication>
@@ -33,13 +34,13 @@
 #include "model/switchstatetext.h"
 #include "model/virtualswitch.h"
 #include "monitor/switchmonitor.h"
-#include "platform/clock.h"
 #include "process_stats.h"
 #include "report_table.h"
 #include "views/baseswitchview.h"
 #include "views/matrixlayout.h"
 #include "views/matrixview.h"
 #include "views/viewwindow.h"
+#include "wire_tap.h"
 
 namespace {
 
@@ -228,21 +229,9 @@ bool MeasureStorm(StormResult& result, bool unchanged)
 }
 
 struct ClickResult {
-    std::vector<double> clickToWireMs;
-    std::vector<double> monitorShareMs;
+    std::vector<double> clickToWireUs;
+    std::vector<double> monitorShareUs;
 };
-
-// The command's CR on the line, by the emulator's clock.
-bool WireTime(SwitchEmulator& emu, const QByteArray& command, qint64& at)
-{
-    for (const EmulatorLogEntry& entry : emu.log()) {
-        if (entry.command == command) {
-            at = entry.timeMs;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool MeasureClicks(ClickResult& result, QString& error)
 {
@@ -266,7 +255,11 @@ bool MeasureClicks(ClickResult& result, QString& error)
         error = emu.lastError();
         return false;
     }
-    qputenv("COM1", emu.ptyPath().toLocal8Bit());
+    // The monitor's port is the tap, which times each command's CR.
+    bench::WireTap tap;
+    if (!tap.Start(emu.ptyPath(), &error))
+        return false;
+    qputenv("COM1", tap.PortPath().toLocal8Bit());
 
     auto monitor = std::make_unique<SwitchMonitor>(nullptr, nullptr, Qt::WindowFlags{});
     monitor->Go();
@@ -302,9 +295,9 @@ bool MeasureClicks(ClickResult& result, QString& error)
                                        .arg(input, 2, 10, QLatin1Char('0'))
                                        .arg(output, 2, 10, QLatin1Char('0'))
                                        .toLatin1();
-        emu.clearLog();
+        tap.Clear();
         raw.readAll();
-        const qint64 start = platform::MonotonicMs();
+        const double start = bench::NowMs();
         if (click) {
             const QPoint at = matrix->matrixLayout()->CellRect(output, input).center();
             QMouseEvent press(QEvent::MouseButtonPress, at, matrix->mapToGlobal(at),
@@ -322,12 +315,12 @@ bool MeasureClicks(ClickResult& result, QString& error)
             error = QStringLiteral("no connection after request %1").arg(i);
             return false;
         }
-        qint64 wire = 0;
-        if (!WireTime(emu, command, wire)) {
+        double wire = 0;
+        if (!tap.CommandTime(command, wire)) {
             error = QStringLiteral("no %1 on the line").arg(QString::fromLatin1(command));
             return false;
         }
-        (click ? result.clickToWireMs : result.monitorShareMs).push_back(double(wire - start));
+        (click ? result.clickToWireUs : result.monitorShareUs).push_back(1000.0 * (wire - start));
     }
     window->CloseAllOpenViews();
     window.reset();
@@ -370,10 +363,10 @@ int main(int argc, char** argv)
     if (!MeasureClicks(clicks, error))
         return Fail("click", error);
 
-    // Means, not medians: both ends are read in whole milliseconds, and
-    // below a millisecond only the mean of many samples resolves the time.
-    const double clickMs = Mean(clicks.clickToWireMs);
-    const double monitorMs = Mean(clicks.monitorShareMs);
+    // Medians: both ends are read from the same steady clock in
+    // microseconds, and a stray sample on a busy machine moves no median.
+    const double clickUs = Median(clicks.clickToWireUs);
+    const double monitorUs = Median(clicks.monitorShareUs);
     bench::ReportTable table;
     table.Add({"start-up to the main window shown, median", Median(startup), 1000, "ms", 1.0});
     table.Add({"32x32 description to 3 views painted, CPU", repaintCpu, 5, "ms", 1.0});
@@ -384,8 +377,11 @@ int main(int argc, char** argv)
     // least) would add over 300 KiB.
     table.Add({"heap growth over 10,000 updates",
                double(storm.heapAfter - storm.heapBefore) / 1024.0, 64, "KiB", 1.0});
-    table.Add({"click to wire, less the monitor's share (mean)",
-               std::max(0.0, clickMs - monitorMs), 5, "ms", 1.0});
+    // Signed: the control program's part is small against the monitor's,
+    // and a difference within the spread of either shows as it is.
+    table.Add({"click to wire, less the monitor's share (median)", clickUs - monitorUs, 5000,
+               "us", 1.0});
+    table.Add({"click to wire (median)", clickUs, 0, "us", 0, true});
     table.Note(QStringLiteral("start-up: %1 runs of the real executable, from QProcess::start "
                               "to its first connection to port 9901 (made right after show)")
                    .arg(kStartups)
@@ -401,14 +397,14 @@ int main(int argc, char** argv)
                    .arg(storm.heapBefore / 1024)
                    .arg(storm.heapAfter / 1024)
                    .toStdString());
-    table.Note(QStringLiteral("click to wire: mean %1 ms, median %2 ms (click to CR on the "
-                              "line); monitor share mean %3 ms, median %4 ms (request line to "
-                              "CR); %5 samples each; monitor in this process, clock steps of "
-                              "1 ms")
-                   .arg(clickMs, 0, 'f', 2)
-                   .arg(Median(clicks.clickToWireMs), 0, 'f', 1)
-                   .arg(monitorMs, 0, 'f', 2)
-                   .arg(Median(clicks.monitorShareMs), 0, 'f', 1)
+    table.Note(QStringLiteral("click to wire: median %1 us, mean %2 us (click to CR on the "
+                              "line); monitor share median %3 us, mean %4 us (request line to "
+                              "CR); %5 samples each; monitor in this process; the CR is timed "
+                              "by a relay on the line with the steady clock")
+                   .arg(clickUs, 0, 'f', 0)
+                   .arg(Mean(clicks.clickToWireUs), 0, 'f', 0)
+                   .arg(monitorUs, 0, 'f', 0)
+                   .arg(Mean(clicks.monitorShareUs), 0, 'f', 0)
                    .arg(kClicks)
                    .toStdString());
     return table.Print() ? 0 : 1;

@@ -4,9 +4,7 @@
 // from a second thread. Prints the result table; exits 1 when a bound is
 // missed, 2 when the set-up fails.
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "client_swarm.h"
 #include "emulator_control.h"
 #include "model/settingshandler.h"
@@ -31,7 +30,6 @@ constexpr int kUnitSide = 4; // inputs and outputs of every unit
 constexpr int kClients = 200;
 constexpr int kRequests = 1000;
 constexpr int kWarmupRequests = 100;
-constexpr int kPortWaitS = 180;
 constexpr double kRequestFloorMs = 50 + 100; // pause after the write, read window
 
 // The monitor with its scan options applied as its start-up applies them,
@@ -54,42 +52,18 @@ public:
     }
 };
 
-void DropDebugOutput(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
-
-int Fail(const char* what, const QString& detail = QString())
-{
-    std::fprintf(stderr, "bench set-up failed: %s %s\n", what, qPrintable(detail));
-    return 2;
-}
+using bench::Fail;
+using bench::Percentile;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Options in a folder of their own: no timed scan disturbs a measurement.
     QTemporaryDir options;
-    qputenv("XDG_CONFIG_HOME", QDir(options.path()).absolutePath().toLocal8Bit());
-    for (int n = 1; n <= SwitchMonitor::kComPorts; ++n)
-        qputenv(qPrintable(QStringLiteral("COM%1").arg(n)),
-                QByteArrayLiteral("/nonexistent/com") + QByteArray::number(n));
+    bench::IsolateMonitorEnvironment(options);
 
     QApplication app(argc, argv);
-    qInstallMessageHandler(DropDebugOutput);
+    qInstallMessageHandler(bench::DropDebugOutput);
     const double benchStart = bench::NowMs();
 
     SettingsHandler settings;
@@ -115,15 +89,9 @@ int main(int argc, char** argv)
     app.processEvents();
     const long residentEmpty = ResidentKiB();
 
-    // The server first, as at start-up. Tests of other checkouts may hold
-    // the port for a while: wait for it rather than fail.
-    for (int tries = 0; !monitor.StartServer(); ++tries) {
-        if (tries == 0)
-            std::printf("port 9901 is taken; waiting up to %d s ...\n", kPortWaitS);
-        if (tries >= kPortWaitS)
-            return Fail("server", QStringLiteral("port 9901 stays taken"));
-        QThread::sleep(1);
-    }
+    // The server first, as at start-up.
+    if (!bench::StartServerWaiting(monitor))
+        return Fail("server", QStringLiteral("port 9901 stays taken"));
 
     // ---- one full scan: its CPU share and its length against the waits --
     for (auto& line : lines)

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 #include "model/msglines.h"
 #include "common/nullcheck.h"
 #include "monitor/switchmonitor.h"
@@ -30,8 +32,8 @@ SmClientConnection::SmClientConnection(SwitchMonitor* monitor, qintptr socketDes
     connect(this, &SmClientConnection::gotmessage, monitor, &SwitchMonitor::handle_gotmessage);
     connect(this, &SmClientConnection::clientclosed, monitor,
             &SwitchMonitor::handle_clientclosed);
-    connect(monitor, &SwitchMonitor::sig_send_to_all_clients, this,
-            &SmClientConnection::sendtoclient);
+    connect(monitor, &SwitchMonitor::sig_send_bytes_to_all_clients, this,
+            &SmClientConnection::sendbytes);
     peerAddress = socket->peerAddress().toString();
 }
 
@@ -61,28 +63,33 @@ void SmClientConnection::closeconnection()
 
 void SmClientConnection::sendtoclient(QString text)
 {
-    if (closed)
-        return;
-    socket->write(MsgLineToBytes(text));
-    if (!held)
-        flushoutput();
+    sendbytes(MsgLineToBytes(text));
 }
 
-void SmClientConnection::holdwrites(bool hold)
+void SmClientConnection::sendbytes(const QByteArray& bytes)
 {
-    held = hold;
-    if (!held)
-        flushoutput();
-}
-
-void SmClientConnection::flushoutput()
-{
-    if (closed)
+    if (closed || bytes.isEmpty())
         return;
-    // Hand the bytes to the system now, not when the event loop next runs:
-    // the caller may block on a serial line for a while first.
+    // Bytes go to the system now, not when the event loop next runs: the
+    // caller may block on a serial line for a while first. While nothing
+    // waits in the socket's buffer they go straight to the descriptor: the
+    // socket's own path arms and disarms its write notifier on every write,
+    // which costs more the more clients the event loop watches, and a
+    // broadcast pays it once per client.
+    qsizetype done = 0;
+    if (socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(socket->socketDescriptor()), bytes.constData(),
+                                 size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == bytes.size())
+            return;
+        // A full system buffer leaves the rest to the socket; a failed
+        // connection too, which then finds the failure itself.
+        if (n > 0)
+            done = n;
+    }
+    socket->write(bytes.constData() + done, bytes.size() - done);
     socket->flush();
-    if (socket->bytesToWrite() > kMaxUnsentOutput)
+    if (!closed && socket->bytesToWrite() > kMaxUnsentOutput)
         drop();
 }
 

@@ -4,6 +4,7 @@
 // at LF (a CR before it stays part of the line).
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,13 +33,14 @@ public:
     // Closes the socket from this end; the connection reports no closing
     // of its own afterwards (the caller removes it).
     void closeconnection();
-    // While held, messages collect in the socket's buffer; releasing hands
-    // them to the system at once. A broadcast of many lines then costs one
-    // write per client instead of one per line.
-    void holdwrites(bool hold);
 
 public slots:
     void sendtoclient(QString text);
+    // Messages already encoded, as the monitor's broadcast hands the same
+    // buffer to every client: written as they are, in one piece, at once.
+    // What the system does not take waits in the socket's buffer; a client
+    // with too much waiting there is dropped.
+    void sendbytes(const QByteArray& bytes);
 
 protected slots:
     void got_readyread_signal();
@@ -51,14 +53,10 @@ signals:
 private:
     // Ends the connection and reports it once through clientclosed.
     void drop();
-    // Hands buffered output to the system; drops a client that has too much
-    // of it unsent.
-    void flushoutput();
 
     QTcpSocket* socket = nullptr;
     QString peerAddress;
     // Set once the connection has been reported closed or closed here:
     // nothing is read, written or reported any more.
     bool closed = false;
-    bool held = false;
 };

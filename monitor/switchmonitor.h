@@ -10,6 +10,7 @@
 //   switchmonitor_requests.cpp  carrying out one client line
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,8 @@ public:
 
     // ---- server and clients (switchmonitor_server.cpp) --------------------
     bool StartServer();
+    // The terminal copy, then the text to every client. Inside a burst the
+    // bytes wait for the burst's end.
     void SendToAllClients(const QString& text);
     // What every message 01 and 02 to all clients goes through: the trace
     // hook first, then the broadcast.
@@ -114,8 +117,14 @@ public:
     static int GetServerPort() { return 9901; }
     static int GetServerBacklog() { return 5; }
     // Message 01 of every known unit on COM 1 up to the highest configured
-    // port, traced and sent to every client.
+    // port, traced and sent to every client as one burst.
     void BroadcastKnownUnits();
+    // Between the two, what SendToAllClients sends collects in one buffer,
+    // encoded once, which EndBurst hands to every client in one write each
+    // (in the order they connected). Nothing may pump events in between:
+    // the lines would otherwise wait behind what the pump sends.
+    void BeginBurst();
+    void EndBurst();
 
     // ---- client requests (switchmonitor_requests.cpp) ---------------------
     void ProcessClientMessage(SmClientConnection* client, const QString& line);
@@ -139,7 +148,11 @@ public slots:
     void openMatrixViewer(QListWidgetItem* item);
 
 signals:
+    // Every broadcast message as text, for whoever listens; the clients
+    // themselves take the bytes of the signal below.
     void sig_send_to_all_clients(QString text);
+    // One or more whole messages, encoded once and shared by every client.
+    void sig_send_bytes_to_all_clients(const QByteArray& bytes);
     void StartScan();
 
 protected:
@@ -168,6 +181,9 @@ protected:
     SmServer* server = nullptr;
     bool quitting = false;
     QList<SmClientConnection*> clients;
+    // The bytes of the burst under way, and whether one is.
+    QByteArray burst;
+    bool inBurst = false;
     SettingsHandler* settings = nullptr;
     int maxComport = 4;
     int fullScanFrequency = 15;

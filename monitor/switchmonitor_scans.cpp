@@ -308,10 +308,13 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
         return;
     for (int p = 1; p <= kComPorts; ++p) {
         ProcessPendingEvents();
+        // A port's lines leave together, before the next pump.
+        BeginBurst();
         for (int u = 1; u <= kUnits; ++u) {
             if (Record(p, u))
                 AnnounceSwitch(p, u);
         }
+        EndBurst();
     }
 }
 

@@ -1,7 +1,10 @@
 #include <QDebug>
 #include <QListWidget>
 
+#include <utility>
+
 #include "model/msgbuilders.h"
+#include "model/msglines.h"
 #include "model/switchstatetext.h"
 #include "common/nullcheck.h"
 #include "monitor/smclientconnection.h"
@@ -51,8 +54,8 @@ void SwitchMonitor::handle_clientclosed(SmClientConnection* client)
     clients.removeAt(index);
     // Out of the broadcast now, even if a broadcast is under way; the object
     // itself goes once the signal that brought us here has returned.
-    disconnect(this, &SwitchMonitor::sig_send_to_all_clients, client,
-               &SmClientConnection::sendtoclient);
+    disconnect(this, &SwitchMonitor::sig_send_bytes_to_all_clients, client,
+               &SmClientConnection::sendbytes);
     RemoveConnectionFromList(client->peeraddress());
     client->deleteLater();
 }
@@ -76,6 +79,27 @@ void SwitchMonitor::SendToAllClients(const QString& text)
     // The terminal gets a readable copy; the clients get the bytes as they are.
     qDebug().noquote() << TerminalTraceText(text);
     emit sig_send_to_all_clients(text);
+    const QByteArray bytes = MsgLineToBytes(text);
+    if (inBurst)
+        burst += bytes;
+    else
+        emit sig_send_bytes_to_all_clients(bytes);
+}
+
+void SwitchMonitor::BeginBurst()
+{
+    inBurst = true;
+}
+
+void SwitchMonitor::EndBurst()
+{
+    inBurst = false;
+    if (burst.isEmpty())
+        return;
+    // Cleared before the emission: a client's write may end in a handler
+    // that sends again.
+    const QByteArray bytes = std::exchange(burst, QByteArray());
+    emit sig_send_bytes_to_all_clients(bytes);
 }
 
 void SwitchMonitor::DebugTrace(const QString&) {}
@@ -101,10 +125,7 @@ void SwitchMonitor::TraceAndSendToAllClients(const QString& message)
 
 void SwitchMonitor::BroadcastKnownUnits()
 {
-    // The lines of all units leave in one write per client.
-    const QList<SmClientConnection*> receivers = clients;
-    for (SmClientConnection* client : receivers)
-        client->holdwrites(true);
+    BeginBurst();
     const int lastPort = qMin(maxComport, kComPorts);
     for (int comPort = 1; comPort <= lastPort; ++comPort) {
         for (int unit = 1; unit <= kUnits; ++unit) {
@@ -114,6 +135,5 @@ void SwitchMonitor::BroadcastKnownUnits()
             TraceAndSendToAllClients(BuildMsg01(SwitchStateToText(*record)));
         }
     }
-    for (SmClientConnection* client : receivers)
-        client->holdwrites(false);
+    EndBurst();
 }

@@ -283,15 +283,17 @@ void TestMonitorServer::unsentOutputIsBounded()
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
 
     // Straight to the connections, without the debug copy of SendToAllClients.
-    const QString chunk(256 * 1024, QLatin1Char('z'));
-    qint64 sent = 0;
-    for (int i = 0; i < 128 && monitor.Clients().size() == 2; ++i) {
-        emit monitor.sig_send_to_all_clients(chunk);
-        sent += chunk.size();
+    // The silent client comes first in every broadcast, yet the reading one
+    // holds each chunk at once: no event loop runs until the silent one is gone.
+    const QByteArray chunk(4 * 1024, 'z');
+    for (int i = 0; i < 4096 && monitor.Clients().size() == 2; ++i) {
+        emit monitor.sig_send_bytes_to_all_clients(chunk);
+        for (QDeadlineTimer deadline(2000);
+             reading.received.size() < chunk.size() && !deadline.hasExpired(); QTest::qSleep(1))
+            reading.Poll();
         // Keep the reading client drained so that only the silent one backs up.
-        QVERIFY(WaitUntil([&] { return reading.received.size() == sent; }, 5000, {&reading}));
+        QCOMPARE(reading.received, chunk);
         reading.received.clear();
-        sent = 0;
     }
     QCOMPARE(monitor.Clients().size(), 1);
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.12"));
