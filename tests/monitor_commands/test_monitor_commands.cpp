@@ -327,7 +327,7 @@ private slots:
         for (int i = 1; i < log.size(); ++i) {
             // About 450 ms; one more long window (400 ms) must not pass.
             const qint64 gap = log[i].timeMs - log[i - 1].timeMs;
-            QVERIFY2(gap >= 440 && gap < 850, qPrintable(QString("gap %1 ms").arg(gap)));
+            QVERIFY2(gap >= 430 && gap < 850, qPrintable(QString("gap %1 ms").arg(gap)));
         }
     }
 

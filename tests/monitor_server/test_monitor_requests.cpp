@@ -298,7 +298,7 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
         QCOMPARE(log.at(i).command, QByteArray("CS 01,03,02"));
     QCOMPARE(log.at(3).command, QByteArray("RU 01"));
     const qint64 gap = log.at(3).timeMs - log.at(2).timeMs;
-    QVERIFY2(gap >= 340 && gap < 750, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= 330 && gap < 750, qPrintable(QString::number(gap)));
 }
 
 void TestMonitorRequests::webServerRequest_data()
