@@ -1,16 +1,31 @@
 // Memory of this process, for tests and benchmarks that bound the monitor's
 // memory: the resident size (which keeps the allocator's high-water mark)
-// and the heap bytes in use now. Under AddressSanitizer freed memory stays
-// in quarantine and the heap is not the C library's, so neither says
-// anything about the monitor: MemoryIsMeasurable() is false then.
+// and the heap bytes in use now.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include <malloc.h>
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PROCESS_MEMORY_FROM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROCESS_MEMORY_FROM_ASAN 1
+#endif
+#endif
+
+#ifdef PROCESS_MEMORY_FROM_ASAN
+// AddressSanitizer's allocator statistics (sanitizer/allocator_interface.h,
+// which not every compiler ships).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Under AddressSanitizer this also counts the shadow memory and the
+// quarantine of freed blocks, so it says little about the program itself.
 inline long ResidentKiB()
 {
     long pages = 0;
@@ -23,24 +38,15 @@ inline long ResidentKiB()
     return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Bytes the C library's heap has handed out and not taken back.
+// Bytes the heap has handed out and not taken back. Under AddressSanitizer
+// the heap is the sanitizer's, not the C library's: its own count is used,
+// which leaves freed blocks waiting in quarantine out.
 inline long long HeapInUseBytes()
 {
+#ifdef PROCESS_MEMORY_FROM_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
-}
-
-inline bool MemoryIsMeasurable()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return ResidentKiB() > 0;
-#endif
-#else
-    return ResidentKiB() > 0;
 #endif
 }

@@ -189,7 +189,7 @@ private slots:
             probe.start("setpriv", kDropRights + QStringList{"true"});
             if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit
                 || probe.exitCode() != 0)
-                QSKIP("This machine cannot run a program as an ordinary user "
+                QFAIL("This machine cannot run a program as an ordinary user "
                       "(setpriv --reuid=65534 failed or is missing)");
             prefix = kDropRights + QStringList{program};
             program = QStringLiteral("setpriv");

@@ -1,6 +1,8 @@
 // Every message line a client or a monitor may send goes through these
-// parsers and the answer builders.
+// parsers and the answer builders; the failure answer built for any line
+// reads back with the line's c, s and number.
 #include <cstdint>
+#include <cstdlib>
 
 #include <QString>
 
@@ -31,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseMsg19(line, c, s, a);
     ParseMsg20(line, c, s);
     BuildMsg03ForRequest(line);
-    BuildMsg04ForRequest(line);
+
+    int requestC = 0, requestS = 0, requestN = 0;
+    ParseMsg04(line, requestC, requestS, requestN);
+    const QString answer = BuildMsg04ForRequest(line);
+    int answerC = -1, answerS = -1, answerN = -1;
+    if (!ParseMsg04(answer, answerC, answerS, answerN) || answerN != 4 || answerC != requestC
+        || answerS != requestS)
+        std::abort();
+    // The n field carries the request's number; a number read as negative
+    // ("-5:") is written with its sign, which no field reads back.
+    bool nRead = false;
+    if (requestN >= 0 && (MsgField(answer, QLatin1Char('n'), &nRead) != requestN || !nRead))
+        std::abort();
     return 0;
 }

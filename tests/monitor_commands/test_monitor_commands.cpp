@@ -326,9 +326,11 @@ private slots:
         QCOMPARE(monitor->ReadWindowMs(1), 100.0);
         const QVector<EmulatorLogEntry> log = emu->log();
         QCOMPARE(log.size(), result ? 1 : 3);
-        for (int i = 1; i < log.size(); ++i)
-            QVERIFY2(log[i].timeMs - log[i - 1].timeMs >= 440,
-                     qPrintable(QString("gap %1 ms").arg(log[i].timeMs - log[i - 1].timeMs)));
+        for (int i = 1; i < log.size(); ++i) {
+            // About 450 ms; one more long window (400 ms) must not pass.
+            const qint64 gap = log[i].timeMs - log[i - 1].timeMs;
+            QVERIFY2(gap >= 430 && gap < 850, qPrintable(QString("gap %1 ms").arg(gap)));
+        }
     }
 
     // ---- web-server setting commands ----------------------------------------------
@@ -377,7 +379,7 @@ private slots:
         const qint64 start = platform::MonotonicMs();
         bool echo = true;
         QVERIFY(!RefusedCases()[index].send(*monitor, echo));
-        QVERIFY(!echo);
+        QCOMPARE(echo, !RefusedCases()[index].reportsEcho);
         QVERIFY(platform::MonotonicMs() - start < 40);
         QVERIFY(emu->logCommands().isEmpty());
         QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), 0);
@@ -588,6 +590,8 @@ private:
     struct RefusedCase {
         const char* name;
         std::function<bool(CommandMonitor&, bool& echo)> send;
+        // Setting commands have no echo to report: theirs stays untouched.
+        bool reportsEcho = true;
     };
 
     static const std::vector<RefusedCase>& RefusedCases()
@@ -614,10 +618,7 @@ private:
                  return m.SendGM(1, 1, 33, inputs, e);
              }},
             {"no block array", [](M& m, bool& e) { return m.SendGB(1, 1, 4, nullptr, e); }},
-            {"setting on unit 16", [](M& m, bool& e) {
-                 e = false;
-                 return m.SendEA(1, 16, "10.0.0.9");
-             }},
+            {"setting on unit 16", [](M& m, bool&) { return m.SendEA(1, 16, "10.0.0.9"); }, false},
         };
         return cases;
     }

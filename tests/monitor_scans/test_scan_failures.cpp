@@ -74,7 +74,9 @@ void TestScanFailures::secondRefreshAfterPause()
     const int endOfFirst = NthEntry(log, "RU 01", 5);
     QVERIFY(endOfFirst >= 0);
     QVERIFY(log.value(endOfFirst + 1).command.startsWith("GM 01"));
-    QVERIFY2(GapAfter(log, endOfFirst) >= 1000, qPrintable(QString::number(GapAfter(log, endOfFirst))));
+    // The last try's window, then the 1000 ms pause.
+    const qint64 gap = GapAfter(log, endOfFirst);
+    QVERIFY2(gap >= 1000 && gap < 1000 + 800, qPrintable(QString::number(gap)));
 }
 
 void TestScanFailures::twoFailedRefreshes_data()

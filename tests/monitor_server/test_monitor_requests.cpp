@@ -290,14 +290,15 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     QCOMPARE(other.TakeLines(), (QStringList{"02:(c1,s1):\r\n", remaining}));
     QCOMPARE(monitor->traces, (QStringList{"04:(c1,s1,n10):\r\n", "02:(c1,s1):\r\n", remaining}));
 
-    // Three tries of the command, then the probe no sooner than 200 ms later.
+    // Three tries of the command, then the probe: the last try's pause and
+    // read window (150 ms) and the 200 ms pause after a failed command.
     const QVector<EmulatorLogEntry> log = emu->log();
     QVERIFY(log.size() >= 4);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(log.at(i).command, QByteArray("CS 01,03,02"));
     QCOMPARE(log.at(3).command, QByteArray("RU 01"));
-    QVERIFY2(log.at(3).timeMs - log.at(2).timeMs >= 200,
-             qPrintable(QString::number(log.at(3).timeMs - log.at(2).timeMs)));
+    const qint64 gap = log.at(3).timeMs - log.at(2).timeMs;
+    QVERIFY2(gap >= 330 && gap < 750, qPrintable(QString::number(gap)));
 }
 
 void TestMonitorRequests::webServerRequest_data()

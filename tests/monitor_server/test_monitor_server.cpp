@@ -67,8 +67,8 @@ void TestMonitorServer::listensOnEveryIPv4Address()
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.1"));
     QStringList entries;
-    if (monitor.ConnectionEntries(entries))
-        QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.1")});
+    QVERIFY(monitor.ConnectionEntries(entries));
+    QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.1")});
 }
 
 void TestMonitorServer::secondMonitorCannotListen()
@@ -187,8 +187,8 @@ void TestMonitorServer::peerThatClosesLeaves()
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.12"));
     QVERIFY(WaitUntil([&] { return gone.isNull(); }, 2000));
     QStringList entries;
-    if (monitor.ConnectionEntries(entries))
-        QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.12")});
+    QVERIFY(monitor.ConnectionEntries(entries));
+    QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.12")});
 
     monitor.SendToAllClients(QStringLiteral("02:(c1,s1):\r\n"));
     QVERIFY(WaitUntil([&] { return !staying.received.isEmpty(); }, 2000, {&staying}));
@@ -213,8 +213,7 @@ void TestMonitorServer::closeConnectionPicksEarlierOfEqualAddresses()
     QPointer<SmClientConnection> earlierConnection = monitor.Clients().at(1);
 
     QStringList entries;
-    if (!monitor.ConnectionEntries(entries))
-        QSKIP("the window has no Connections list yet");
+    QVERIFY(monitor.ConnectionEntries(entries));
     QCOMPARE(entries, (QStringList{"127.0.0.12", "127.0.0.1", "127.0.0.1"}));
 
     QVERIFY(monitor.SelectConnection(1));
@@ -241,8 +240,7 @@ void TestMonitorServer::closeConnectionWithoutSelectionDoesNothing()
     QVERIFY(monitor.Listen());
     RawClient client;
     QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
-    if (!monitor.SelectConnection(-1))
-        QSKIP("the window has no Connections list yet");
+    QVERIFY(monitor.SelectConnection(-1));
     monitor.DisconnectClient();
     Settle(50, {&client});
     QCOMPARE(monitor.Clients().size(), 1);
@@ -269,8 +267,8 @@ void TestMonitorServer::inputWithoutLineEndIsBounded()
     QCOMPARE(monitor.Clients().size(), 1);
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.12"));
     QStringList entries;
-    if (monitor.ConnectionEntries(entries))
-        QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.12")});
+    QVERIFY(monitor.ConnectionEntries(entries));
+    QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.12")});
 }
 
 void TestMonitorServer::unsentOutputIsBounded()

@@ -244,7 +244,7 @@ private slots:
             return 0;
         });
         if (code == kCannotDrop)
-            QSKIP("This machine does not let the test give up root rights (setresuid failed)");
+            QFAIL("This machine does not let the test give up root rights (setresuid failed)");
         QVERIFY2(code == 0, qPrintable(QString("open number %1 failed").arg(code)));
     }
 
@@ -305,7 +305,7 @@ private slots:
             code = RunUnprivileged([] { return OpenComPort(kPort) == kInvalidSerial ? 0 : 1; });
         });
         if (code == kCannotDrop)
-            QSKIP("This machine does not let the test give up root rights (setresuid failed)");
+            QFAIL("This machine does not let the test give up root rights (setresuid failed)");
         QCOMPARE(code, 0);
         std::string expected = "COM7 (" + line.slavePath() + "): " + strerror(EACCES);
         if (owner && st.st_gid != 0)

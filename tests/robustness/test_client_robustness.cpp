@@ -232,13 +232,11 @@ void TestClientRobustness::oversizedLineAndNonReaderAreDropped()
     take();
     QVERIFY(!worker.PeerClosed());
     QCOMPARE(announcements, kLines * 30);
-    if (MemoryIsMeasurable()) {
-        // The non-reader was sent some 6 MiB; the monitor may hold up to
-        // 1 MiB of it before the drop, and frees it with the connection.
-        const long long growth = HeapInUseBytes() - heapBefore;
-        QVERIFY2(growth < 3 * 1024 * 1024,
-                 qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
-    }
+    // The non-reader was sent some 6 MiB; the monitor may hold up to 1 MiB
+    // of it before the drop, and frees it with the connection.
+    const long long growth = HeapInUseBytes() - heapBefore;
+    QVERIFY2(growth < 3 * 1024 * 1024,
+             qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
     // What the system held for the non-reader arrives, then its end.
     nonReader.Poll();
     QVERIFY(WaitUntil([&] { return nonReader.PeerClosed(); }, 5000, {&nonReader}));

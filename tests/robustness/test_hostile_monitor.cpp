@@ -180,16 +180,15 @@ void TestHostileMonitor::staysUpAndBounded()
     monitor.Send(Description(1, 1) + Description(1, 2));
     QTest::qWait(300);
 
-    // Warnings stay one per switch address, whatever the storm.
-    QVERIFY2(window->Warnings().size() <= 150, qPrintable(QString::number(window->Warnings().size())));
+    // One warning per switch address the storm removed (10 COM ports times
+    // 15 units), however often it was removed.
     const QList<QDialog*> warnings = window->Warnings();
+    QCOMPARE(warnings.size(), 150);
     for (QDialog* w : warnings)
         w->reject();
-    if (MemoryIsMeasurable()) {
-        QTest::qWait(50);
-        const long long growth = HeapInUseBytes() - heapAfterWarmup;
-        QVERIFY2(growth < 4 * 1024 * 1024, qPrintable(QString::number(growth)));
-    }
+    QTest::qWait(50);
+    const long long growth = HeapInUseBytes() - heapAfterWarmup;
+    QVERIFY2(growth < 4 * 1024 * 1024, qPrintable(QString::number(growth)));
 
     // The user still gets through: a fresh description opens its views and a
     // view's request reaches the monitor.

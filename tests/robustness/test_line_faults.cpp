@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(EmulatorFault)
 namespace {
 
 // What a fault does to a known unit that meets it: dropped (with 02) or
-// kept. Units whose answers arrive late may go either way, by timing.
-enum class Outcome { Dropped, Kept, Either };
+// kept.
+enum class Outcome { Dropped, Kept };
 
 const QString kRemoved = QStringLiteral("02:(c1,s1):\r\n");
 
@@ -107,11 +107,9 @@ void CheckOutcome(Line& line, Outcome expected)
     if (expected == Outcome::Dropped) {
         QCOMPARE(removals, 1);
         QVERIFY(!line.monitor->Record(1, 1));
-    } else if (expected == Outcome::Kept) {
+    } else {
         QCOMPARE(removals, 0);
         QVERIFY(line.monitor->Record(1, 1));
-    } else {
-        QCOMPARE(removals, line.monitor->Record(1, 1) ? 0 : 1);
     }
 }
 
@@ -123,7 +121,12 @@ void FaultTable()
     QTest::newRow("silent") << EmulatorFault::Silent << 0 << Outcome::Dropped;
     QTest::newRow("garbage") << EmulatorFault::Garbage << 0 << Outcome::Dropped;
     QTest::newRow("CR LF") << EmulatorFault::CrLf << 0 << Outcome::Dropped;
-    QTest::newRow("split 180 ms") << EmulatorFault::Split << 180 << Outcome::Either;
+    // An answer in two pieces: the second within the command's read window
+    // (50 ms pause and 100 ms) counts; one that comes only after every try,
+    // the probe and the pass's second look is no answer. (A second piece
+    // between the two would fall into a later try's window, by timing.)
+    QTest::newRow("split 20 ms") << EmulatorFault::Split << 20 << Outcome::Kept;
+    QTest::newRow("split 5000 ms") << EmulatorFault::Split << 5000 << Outcome::Dropped;
     QTest::newRow("flood") << EmulatorFault::Flood << 0 << Outcome::Dropped;
 }
 

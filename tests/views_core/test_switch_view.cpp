@@ -709,17 +709,26 @@ void TestSwitchView::deletedDuringDrag()
     QTRY_VERIFY(!o.view);
 }
 
-// Renders a view window for a look by eye when SHOTS_DIR is set.
+// A view window in the workspace shows its view whole: the workspace's
+// picture holds the view's own, pixel for pixel. Saved for a look by eye
+// when SHOTS_DIR is set.
 void TestSwitchView::picture()
 {
-    const QString dir = qEnvironmentVariable("SHOTS_DIR");
-    if (dir.isEmpty())
-        QSKIP("SHOTS_DIR not set");
     m_area.resize(700, 400);
     m_area.show();
     Opened o = open(m_area, MatrixViewType, UnitSpec());
     QVERIFY(QTest::qWaitForWindowExposed(&m_area));
-    m_area.grab().save(dir + "/viewwindow.png");
+    CommonView* view = o.view->viewWindow()->view();
+    QVERIFY(view && view->isVisible());
+    const QImage area = m_area.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect at(view->mapTo(&m_area, QPoint(0, 0)), view->size());
+    QVERIFY2(area.rect().contains(at), qPrintable(QStringLiteral("view at %1,%2 %3x%4")
+                                                      .arg(at.x()).arg(at.y())
+                                                      .arg(at.width()).arg(at.height())));
+    QCOMPARE(area.copy(at), view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const QString dir = qEnvironmentVariable("SHOTS_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(m_area.grab().save(dir + "/viewwindow.png"));
 }
 
 QTEST_MAIN(TestSwitchView)

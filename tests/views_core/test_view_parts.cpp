@@ -6,14 +6,17 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "model/inoutports.h"
 #include "views/commonview.h"
+#include "views/viewpictures.h"
 #include "views/viewicon.h"
 #include "views/volume.h"
 #include "viewfixture.h"
@@ -31,6 +34,12 @@ QPixmap* const* const allPixmaps[] = {
     &CommonView::inputPixmap,          &CommonView::outputPixmap,       &CommonView::connectBothPixmap,
     &CommonView::connectAudioPixmap,   &CommonView::connectKvmPixmap,   &CommonView::connectAllBothPixmap,
     &CommonView::connectAllAudioPixmap, &CommonView::connectAllKvmPixmap,
+};
+// The picture data of each of allPixmaps.
+const char* const* const pictureData[] = {
+    ViewPictures::inputXpm,          ViewPictures::outputXpm,          ViewPictures::connectBothXpm,
+    ViewPictures::connectAudioXpm,   ViewPictures::connectKvmXpm,      ViewPictures::connectAllBothXpm,
+    ViewPictures::connectAllAudioXpm, ViewPictures::connectAllKvmXpm,
 };
 QIcon* const* const allIcons[] = {
     &CommonView::connectBothIcon,    &CommonView::connectAudioIcon,    &CommonView::connectKvmIcon,
@@ -103,6 +112,74 @@ void sendMouse(QWidget* tile, QEvent::Type type, Qt::MouseButton button, Qt::Mou
     QApplication::sendEvent(tile, &event);
 }
 
+// Colours of the pictures' data.
+constexpr QRgb kScreen = 0xFF60A8F0;
+constexpr QRgb kCone = 0xFFC0C0C0;
+constexpr QRgb kBlack = 0xFF000000;
+
+// Regions of 4-connected pixels of one colour that `counts` accepts every
+// pixel around of (outside the image counts as transparent).
+int Regions(const QImage& image, QRgb colour, const std::function<bool(QRgb around)>& counts)
+{
+    QSet<QPoint> seen;
+    int regions = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != colour || seen.contains(QPoint(x, y)))
+                continue;
+            bool accepted = true;
+            QList<QPoint> todo{QPoint(x, y)};
+            seen.insert(QPoint(x, y));
+            while (!todo.isEmpty()) {
+                const QPoint p = todo.takeLast();
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + step;
+                    const QRgb around = image.valid(q) ? image.pixel(q) : 0;
+                    if (around != colour)
+                        accepted = accepted && counts(around);
+                    else if (!seen.contains(q)) {
+                        seen.insert(q);
+                        todo.append(q);
+                    }
+                }
+            }
+            regions += accepted;
+        }
+    }
+    return regions;
+}
+
+// The volume control and every picture, three times their size, with
+// the tile modes that show pictures.
+void SavePictures(const QString& dir)
+{
+    QDir().mkpath(dir);
+    Volume control;
+    control.SetVolume(70);
+    control.grab().save(dir + "/volume.png");
+    QWidget board;
+    board.setStyleSheet("background: white");
+    int x = 4;
+    for (auto p : allPixmaps) {
+        auto* l = new QLabel(&board);
+        l->setPixmap((*p)->scaled((*p)->size() * 3));
+        l->move(x, 4);
+        l->adjustSize();
+        x += (*p)->width() * 3 + 8;
+    }
+    auto in = makeInput(3, "PC");
+    auto out = makeOutput(12, "Workstation-Seventeen");
+    const int y = 110;
+    for (int mode : {1, 2, 4, 5, 6}) {
+        auto* t = new ViewIcon(mode == 1 || mode == 5 ? static_cast<Port*>(in.get()) : out.get(), mode,
+                               *CommonView::outputPixmap, &board);
+        t->move(4 + (mode - 1) * 70, y);
+        t->adjustSize();
+    }
+    board.resize(x, 160);
+    board.grab().save(dir + "/pictures.png");
+}
+
 } // namespace
 
 class TestViewParts : public QObject {
@@ -130,6 +207,7 @@ private slots:
     void volumeSliderIsUpsideDown();
     void volumeSignals();
     void muteSignals();
+    void pictures_data();
     void pictures();
 
 private:
@@ -529,47 +607,39 @@ void TestViewParts::muteSignals()
     QCOMPARE(spy.at(1), QList<QVariant>({false, 2, false}));
 }
 
-// Renders the control and every picture for a look by eye when SHOTS_DIR is
-// set; otherwise only checks that each picture has visible pixels.
+void TestViewParts::pictures_data()
+{
+    QTest::addColumn<int>("index");  // in allPixmaps
+    QTest::addColumn<int>("screens");
+    QTest::addColumn<int>("loudspeakers");
+    QTest::newRow("input") << 0 << 0 << 0;
+    QTest::newRow("output") << 1 << 1 << 0;
+    QTest::newRow("connect both") << 2 << 1 << 1;
+    QTest::newRow("connect audio") << 3 << 0 << 1;
+    QTest::newRow("connect kvm") << 4 << 1 << 0;
+    QTest::newRow("connect all both") << 5 << 2 << 2;
+    QTest::newRow("connect all audio") << 6 << 0 << 2;
+    QTest::newRow("connect all kvm") << 7 << 3 << 0;
+}
+
+// Each class-wide pixmap is its own picture, pixel for pixel, and the
+// pictures show what their names say: a monitor has a screen, a
+// loudspeaker a grey cone outlined in black. Saved for a look by eye when
+// SHOTS_DIR is set.
 void TestViewParts::pictures()
 {
+    QFETCH(int, index);
+    QFETCH(int, screens);
+    QFETCH(int, loudspeakers);
     PlainView view;
-    for (auto p : allPixmaps) {
-        const QImage image = (*p)->toImage();
-        bool drawn = false;
-        for (int y = 0; y < image.height() && !drawn; ++y)
-            for (int x = 0; x < image.width() && !drawn; ++x)
-                drawn = qAlpha(image.pixel(x, y)) > 0;
-        QVERIFY(drawn);
-    }
+    const QImage image = (*allPixmaps[index])->toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image, QImage(pictureData[index]).convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(Regions(image, kScreen, [](QRgb) { return true; }), screens);
+    QCOMPARE(Regions(image, kCone, [](QRgb around) { return around == kBlack; }), loudspeakers);
+
     const QString dir = qEnvironmentVariable("SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    Volume control;
-    control.SetVolume(70);
-    control.grab().save(dir + "/volume.png");
-    QWidget board;
-    board.setStyleSheet("background: white");
-    int x = 4;
-    for (auto p : allPixmaps) {
-        auto* l = new QLabel(&board);
-        l->setPixmap((*p)->scaled((*p)->size() * 3));
-        l->move(x, 4);
-        l->adjustSize();
-        x += (*p)->width() * 3 + 8;
-    }
-    auto in = makeInput(3, "PC");
-    auto out = makeOutput(12, "Workstation-Seventeen");
-    int y = 110;
-    for (int mode : {1, 2, 4, 5, 6}) {
-        auto* t = new ViewIcon(mode == 1 || mode == 5 ? static_cast<Port*>(in.get()) : out.get(), mode,
-                               *CommonView::outputPixmap, &board);
-        t->move(4 + (mode - 1) * 70, y);
-        t->adjustSize();
-    }
-    board.resize(x, 160);
-    board.grab().save(dir + "/pictures.png");
+    if (!dir.isEmpty() && index == 0)
+        SavePictures(dir);
 }
 
 QTEST_MAIN(TestViewParts)

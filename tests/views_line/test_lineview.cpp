@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "model/virtualswitch.h"
+#include "tests/common/connection_pictures.h"
 #include "views/connectionarea.h"
 #include "views/lineview.h"
 #include "views/viewicon.h"
@@ -124,19 +125,11 @@ QAction* FindAction(QMenu* menu, const QStringList& path)
     return found;
 }
 
+// Which of the connection pictures an item shows, told by its pixels.
 QString IconName(const QIcon& icon)
 {
-    if (icon.isNull())
-        return QString();
-    const std::pair<QIcon*, const char*> known[] = {
-        {CommonView::connectBothIcon, "both"},       {CommonView::connectKvmIcon, "kvm"},
-        {CommonView::connectAudioIcon, "audio"},     {CommonView::connectAllBothIcon, "allboth"},
-        {CommonView::connectAllKvmIcon, "allkvm"},   {CommonView::connectAllAudioIcon, "allaudio"}};
-    for (const auto& k : known) {
-        if (k.first && k.first->cacheKey() == icon.cacheKey())
-            return QStringLiteral(" [%1]").arg(k.second);
-    }
-    return QStringLiteral(" [?]");
+    const QString name = connectionpictures::PictureName(icon);
+    return name.isEmpty() ? name : QStringLiteral(" [%1]").arg(name);
 }
 
 // The menu tree as lines, submenus indented by two blanks.

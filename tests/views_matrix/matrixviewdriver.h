@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "views/commonview.h"
+#include "tests/common/connection_pictures.h"
 
 namespace matrixtest {
 
@@ -51,20 +51,11 @@ inline void Move(QWidget* view, const QPoint& at)
     QCoreApplication::sendEvent(view, &event);
 }
 
-// Which of the shared icons an item carries.
+// Which of the connection pictures an item shows, told by its pixels.
 inline QString IconTag(const QIcon& icon)
 {
-    if (icon.isNull())
-        return {};
-    const struct { QIcon* icon; const char* tag; } known[] = {
-        {CommonView::connectBothIcon, "<both>"},       {CommonView::connectKvmIcon, "<kvm>"},
-        {CommonView::connectAudioIcon, "<audio>"},     {CommonView::connectAllBothIcon, "<allboth>"},
-        {CommonView::connectAllKvmIcon, "<allkvm>"},   {CommonView::connectAllAudioIcon, "<allaudio>"},
-    };
-    for (const auto& k : known)
-        if (k.icon && k.icon->cacheKey() == icon.cacheKey())
-            return QString::fromLatin1(k.tag);
-    return QStringLiteral("<?>");
+    const QString name = connectionpictures::PictureName(icon);
+    return name.isEmpty() ? name : QLatin1Char('<') + name + QLatin1Char('>');
 }
 
 // One line per menu: items joined by "|", a separator as "-", a submenu's

@@ -3,6 +3,8 @@
 // click and menu choice requests.
 #include <QtTest>
 
+#include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include "model/virtualswitch.h"
 #include "views/matrixlayout.h"
 #include "views/matrixview.h"
+#include "views/viewpictures.h"
 #include "views/volume.h"
 
 using namespace matrixtest;
@@ -204,9 +207,12 @@ void TestMatrixView::viewSize()
     QFETCH(QSize, at800);
     QFETCH(QSize, at640);
     const int width = QGuiApplication::primaryScreen()->virtualGeometry().width();
+    // The registration names the width it pinned.
+    if (qEnvironmentVariableIsSet("PINNED_SCREEN_WIDTH"))
+        QCOMPARE(width, qEnvironmentVariableIntValue("PINNED_SCREEN_WIDTH"));
+    QVERIFY2(width == 1280 || width == 800 || width == 640,
+             qPrintable(QStringLiteral("screen width %1 is not pinned").arg(width)));
     const QSize expected = width == 800 ? at800 : width == 640 ? at640 : at1280;
-    if (width != 800 && width != 640 && width != 1280)
-        QSKIP("a desktop width without expected sizes");
 
     auto vs = MakeSwitch(outputs, inputs, QStringLiteral("ka"));
     MatrixView view(vs.get());
@@ -287,35 +293,54 @@ void TestMatrixView::hits()
 void TestMatrixView::connectionsDrawn_data()
 {
     QTest::addColumn<QString>("caps");
-    QTest::addColumn<QStringList>("filled");  // "row,column" of the cells in the row's colour
+    // "row,column picture" of the cells filled in the row's colour.
+    QTest::addColumn<QStringList>("filled");
 
     // Output 1 on input 3 for KVM (audio stays on 1), output 3 on input 5
     // for both, output 4 on input 6 for audio (KVM stays on 1).
     QTest::newRow("KVM and audio")
-        << "ka" << QStringList{"1,1", "1,3", "3,5", "4,1", "4,6"};
-    QTest::newRow("KVM only") << "k" << QStringList{"1,3", "3,5", "4,1"};
-    QTest::newRow("audio only") << "a" << QStringList{"1,1", "3,5", "4,6"};
+        << "ka" << QStringList{"1,1 audio", "1,3 kvm", "3,5 both", "4,1 kvm", "4,6 audio"};
+    QTest::newRow("KVM only") << "k" << QStringList{"1,3 kvm", "3,5 kvm", "4,1 kvm"};
+    QTest::newRow("audio only") << "a" << QStringList{"1,1 audio", "3,5 audio", "4,6 audio"};
     QTest::newRow("neither") << "" << QStringList{};
 }
 
 // Rows 1, 3 and 4 have colours no picture uses (red, blue, green): a
-// connected cell shows its row's colour, every other cell is white.
+// connected cell shows its row's colour under the picture of its kind
+// scaled into it, every other cell is white.
 void TestMatrixView::connectionsDrawn()
 {
     QFETCH(QString, caps);
     QFETCH(QStringList, filled);
     auto vs = MakeSwitch(4, 8, caps, {"1:3:k", "3:5:ka", "4:6:a"});
     MatrixView view(vs.get());
-    const QImage image = view.grab().toImage();
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const MatrixLayout* l = view.matrixLayout();
+    const QMap<QString, const char* const*> pictures{{"both", ViewPictures::connectBothXpm},
+                                                     {"kvm", ViewPictures::connectKvmXpm},
+                                                     {"audio", ViewPictures::connectAudioXpm}};
     for (int r : {1, 3, 4}) {
         for (int c = 1; c <= 8; ++c) {
             const QRect cell = l->CellRect(r, c);
-            const bool expected = filled.contains(QStringLiteral("%1,%2").arg(r).arg(c));
-            QVERIFY2((PixelsOf(image, cell, CommonView::lineColor(r)) > 0) == expected,
-                     qPrintable(QStringLiteral("cell %1,%2").arg(r).arg(c)));
-            if (!expected)
+            const QString at = QStringLiteral("%1,%2").arg(r).arg(c);
+            const QStringList entry = filled.filter(QRegularExpression("^" + at + " "));
+            QVERIFY2((PixelsOf(image, cell, CommonView::lineColor(r)) > 0) == !entry.isEmpty(),
+                     qPrintable(at));
+            if (entry.isEmpty()) {
                 QCOMPARE(PixelsOf(image, cell, Qt::white), (cell.width() - 2) * (cell.height() - 2));
+            } else {
+                // The expected cell: the row's colour, the picture scaled over it.
+                QImage expected(cell.size(), QImage::Format_RGB32);
+                expected.fill(CommonView::lineColor(r));
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawPixmap(expected.rect(),
+                                   QPixmap::fromImage(QImage(pictures.value(entry[0].section(' ', 1)))));
+                painter.end();
+                const QRect inside(1, 1, cell.width() - 2, cell.height() - 2);
+                QVERIFY2(image.copy(inside.translated(cell.topLeft())) == expected.copy(inside),
+                         qPrintable(entry[0]));
+            }
             QCOMPARE(image.pixelColor(cell.topLeft()), QColor(Qt::black));
             QCOMPARE(image.pixelColor(cell.bottomRight()), QColor(Qt::black));
         }

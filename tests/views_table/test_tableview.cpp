@@ -18,6 +18,7 @@
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "model/virtualswitch.h"
+#include "tests/common/connection_pictures.h"
 #include "views/baseswitchview.h"
 #include "views/commonview.h"
 #include "views/tableview.h"
@@ -88,8 +89,9 @@ struct MenuAnswer {
     QStringList top;
     QString subName;
     QStringList items;
-    QList<qint64> itemIcons;
-    qint64 subIcon = 0;
+    // The connection pictures of the items and of the submenu's entry.
+    QStringList itemIcons;
+    QString subIcon;
     bool opened = false;
 
     void run(int via, int pick, const std::function<void()>& act)
@@ -108,11 +110,11 @@ struct MenuAnswer {
             if (via >= 0 && via < menu->actions().size() && menu->actions().at(via)->menu()) {
                 list = menu->actions().at(via)->menu();
                 subName = list->objectName();
-                subIcon = menu->actions().at(via)->icon().cacheKey();
+                subIcon = connectionpictures::PictureName(menu->actions().at(via)->icon());
             }
             for (QAction* a : list->actions()) {
                 items << a->text();
-                itemIcons << a->icon().cacheKey();
+                itemIcons << connectionpictures::PictureName(a->icon());
             }
             if (pick >= 1 && pick <= list->actions().size())
                 list->actions().at(pick - 1)->trigger();
@@ -132,13 +134,6 @@ QStringList inputItems(int inputs, const QString& prefix = QString())
     return out;
 }
 
-qint64 iconKey(const QString& kind)
-{
-    const QIcon* icon = kind == QLatin1String("kvm")     ? CommonView::connectKvmIcon
-                        : kind == QLatin1String("audio") ? CommonView::connectAudioIcon
-                                                         : CommonView::connectBothIcon;
-    return icon ? icon->cacheKey() : -1;
-}
 
 } // namespace
 
@@ -390,10 +385,10 @@ void TestTableView::menus()
     QCOMPARE(answer.top, top);
     QCOMPARE(answer.subName, subName);
     QCOMPARE(answer.items, items);
-    for (qint64 key : answer.itemIcons)
-        QCOMPARE(key, iconKey(icon));
+    for (const QString& picture : answer.itemIcons)
+        QCOMPARE(picture, icon);
     if (via >= 0)
-        QCOMPARE(answer.subIcon, iconKey(icon));
+        QCOMPARE(answer.subIcon, icon);
     QCOMPARE(requests(spy), sent);
     // The menu went when it closed.
     QVERIFY(view.findChildren<QMenu*>().isEmpty());
