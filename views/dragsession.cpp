@@ -44,8 +44,6 @@ DragSession::~DragSession()
         if (w)
             w->removeEventFilter(this);
     }
-    // The drag is the tile's child, or ours alone once the tile has gone.
-    delete m_drag;
     for (const QPointer<QObject>& target : std::as_const(m_held)) {
         if (target)
             target->deleteLater();
@@ -92,10 +90,11 @@ void DragSession::tileGone(ViewIcon* tile)
 {
     if (tile != m_source)
         return;
-    // Qt's drag loop still holds the drag object, the tile's child: it is
-    // freed once the loop has returned.
+    // Qt's drag loop still holds the drag object, the tile's child: it must
+    // outlive the tile. Qt frees it once the cancelled drag is over.
     m_source = nullptr;
-    m_drag->setParent(nullptr);
+    if (m_drag)
+        m_drag->setParent(nullptr);
     cancel();
 }
 

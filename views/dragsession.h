@@ -19,6 +19,8 @@ class ViewIcon;
 class ViewIconDragDriver {
 public:
     virtual ~ViewIconDragDriver() = default;
+    // Takes the drag over as QDrag::exec does: from here on the driver (Qt)
+    // frees it, possibly inside the loop or long after it has returned.
     virtual Qt::DropAction exec(QDrag* drag) = 0;
     // Ends the running drag as if the user had cancelled it.
     virtual void cancel() = 0;
@@ -29,7 +31,7 @@ class DragSession : public QObject {
 public:
     // Runs the drag of `source` (its child `drag`) through the driver and
     // returns once the loop has returned and the session's end was handled.
-    // `source` may be gone by then.
+    // `source` and `drag` may be gone by then; the drag is never freed here.
     static void run(ViewIcon* source, QDrag* drag);
 
     // The running session, or null.
@@ -58,7 +60,9 @@ private:
     ~DragSession() override;
 
     ViewIcon* m_source;
-    QDrag* m_drag;
+    // Qt frees the drag when it sees fit, even inside a box that a failing
+    // link opens during the drag loop.
+    QPointer<QDrag> m_drag;
     bool m_cancelled = false;
     QList<QPointer<QWidget>> m_watched;
     QList<QPointer<QObject>> m_held;

@@ -79,7 +79,7 @@ public:
     std::function<void()> during;
     QEventLoop* loop = nullptr;
     int cancels = 0;
-    Qt::DropAction exec(QDrag*) override
+    Qt::DropAction exec(QDrag* drag) override
     {
         // Qt's drag loop on a real screen: events run until the drop or a
         // cancel; a safety timer ends a test that never cancels.
@@ -89,6 +89,8 @@ public:
         QTimer::singleShot(3000, &l, &QEventLoop::quit);
         l.exec();
         loop = nullptr;
+        // Qt frees the drag it ran.
+        drag->deleteLater();
         return Qt::IgnoreAction;
     }
     void cancel() override

@@ -47,17 +47,24 @@ QIcon* const* const allIcons[] = {
 };
 
 // A drag loop the test controls: exec runs `during` with the drag, then
-// returns as Qt's loop would.
+// returns as Qt's loop would, leaving the drag to a deferred deletion as Qt
+// does; or, with `freedInLoop`, after freeing it, as Qt's deferred deletion
+// does when a box runs its own loop inside the drag's.
 class ScriptedDrag : public ViewIconDragDriver {
 public:
     std::function<void(QDrag*)> during;
     QStringList texts;
     int cancels = 0;
+    bool freedInLoop = false;
     Qt::DropAction exec(QDrag* drag) override
     {
         texts << drag->mimeData()->text();
         if (during)
             during(drag);
+        if (freedInLoop)
+            delete drag;
+        else
+            drag->deleteLater();
         return Qt::IgnoreAction;
     }
     void cancel() override { ++cancels; }
@@ -203,6 +210,7 @@ private slots:
     void dragStartsOnlyWhenEnabled();
     void dragFromAnotherViewIsRefused();
     void tileDeletedDuringItsDrag();
+    void dragFreedInsideItsLoop();
     void volumeSliderIsUpsideDown_data();
     void volumeSliderIsUpsideDown();
     void volumeSignals();
@@ -545,8 +553,22 @@ void TestViewParts::tileDeletedDuringItsDrag()
     };
     sendMouse(tile, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
     QCOMPARE(m_driver.cancels, 1);
-    QVERIFY(!dragSeen);
     QVERIFY(!ViewIcon::dragRunning());
+    QTRY_VERIFY(!dragSeen);
+}
+
+// Qt owns the drag once its loop runs and may free it before the loop
+// returns; the tile and the session end without touching it.
+void TestViewParts::dragFreedInsideItsLoop()
+{
+    PlainView view;
+    auto out = makeOutput(2, "Desk");
+    ViewIcon tile(out.get(), 2, QPixmap(), &view);
+    m_driver.freedInLoop = true;
+    sendMouse(&tile, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(m_driver.texts, QStringList({"Output 2"}));
+    QVERIFY(!ViewIcon::dragRunning());
+    QVERIFY(tile.findChildren<QDrag*>().isEmpty());
 }
 
 void TestViewParts::volumeSliderIsUpsideDown_data()

@@ -690,6 +690,8 @@ public:
         t.start();
         while (t.elapsed() < 60)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Qt frees the drag it ran.
+        drag->deleteLater();
         return Qt::CopyAction;
     }
     void cancel() override {}
