@@ -3,10 +3,11 @@
 set -euo pipefail
 # x11-utils: the run command asks xdpyinfo whether a display answers; xvfb:
 # the run command's test and the test of the keys that close a view open
-# their windows on a virtual X server.
+# their windows on a virtual X server; xdotool: the test of a tile's drag
+# moves the pointer there.
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
       tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd
-      x11-utils xvfb)
+      x11-utils xvfb xdotool)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
