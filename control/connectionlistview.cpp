@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 ConnectionListView::ConnectionListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
@@ -17,12 +18,15 @@ QTreeWidgetItem* ConnectionListView::SelectedRow() const
 
 void ConnectionListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
+    // On the heap as the list's child: a list deleted while the menu runs
+    // takes the menu along, once.
+    QPointer<QMenu> menu = new QMenu(this);
     if (SelectedRow())
-        menu.addAction(tr("&Close Connection"), this, &ConnectionListView::slotCloseConnection);
-    menu.addAction(tr("&Open New Connection..."), this, &ConnectionListView::slotOpenNewConnection);
+        menu->addAction(tr("&Close Connection"), this, &ConnectionListView::slotCloseConnection);
+    menu->addAction(tr("&Open New Connection..."), this, &ConnectionListView::slotOpenNewConnection);
     event->accept();
-    menu.exec(event->globalPos());
+    menu->exec(event->globalPos());
+    delete menu.data();
 }
 
 void ConnectionListView::slotOpenNewConnection()

@@ -6,6 +6,7 @@
 #include "control/matrixswitcher.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include "control/floatwindow.h"
 #include "control/ipdialog.h"
@@ -125,10 +126,14 @@ void MatrixSwitcher::CloseConnectionToLocalSmServer()
 
 void MatrixSwitcher::slot_OpenNewConnection()
 {
-    auto* dialog = new IPDialog(this, nullptr, true, {});
+    // The dialog is the window's child: nothing is read from it unless it
+    // outlived its loop.
+    QPointer<IPDialog> dialog = new IPDialog(this, nullptr, true, {});
     const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;
     const QString address = dialog->GetAddress();
-    delete dialog;
+    delete dialog.data();
     if (!accepted || address.isEmpty())
         return;
     if (address == QLatin1String(kLocalHost)) {

@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "control/closekeys.h"
 #include "control/guiconfig.h"
@@ -149,13 +150,18 @@ void MatrixSwitcher::CloseAllOpenViews()
 
 void MatrixSwitcher::RunConfig()
 {
-    auto* dialog = new GuiConfig(this, nullptr, false, {});
+    // The dialog is the window's child: nothing is read from it unless it
+    // outlived its loop.
+    QPointer<GuiConfig> dialog = new GuiConfig(this, nullptr, false, {});
     dialog->SetValues(settings->GetRemoteOnly(), settings->GetDefaultViewList());
-    if (dialog->exec() == QDialog::Accepted) {
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;
+    if (accepted) {
         // The operating mode takes effect at the next start; the default
         // views are read whenever a switch is newly listed.
         settings->SetRemoteOnly(dialog->IsRemoteOnly());
         settings->SetDefaultViews(dialog->GetDefaultViews());
     }
-    delete dialog;
+    delete dialog.data();
 }

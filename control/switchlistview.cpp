@@ -62,13 +62,16 @@ void SwitchListView::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    QMenu menu(this);
-    menu.addAction(tr("Open &Line View"), this, &SwitchListView::slotOpenLineView);
-    menu.addAction(tr("Open &Matrix View"), this, &SwitchListView::slotOpenMatrixView);
-    menu.addAction(tr("Open &Table View"), this, &SwitchListView::slotOpenTableView);
-    menu.addAction(tr("Config &WebServer"), this, &SwitchListView::slotConfigWebServer);
+    // On the heap as the list's child: a list deleted while the menu runs
+    // takes the menu along, once.
+    QPointer<QMenu> menu = new QMenu(this);
+    menu->addAction(tr("Open &Line View"), this, &SwitchListView::slotOpenLineView);
+    menu->addAction(tr("Open &Matrix View"), this, &SwitchListView::slotOpenMatrixView);
+    menu->addAction(tr("Open &Table View"), this, &SwitchListView::slotOpenTableView);
+    menu->addAction(tr("Config &WebServer"), this, &SwitchListView::slotConfigWebServer);
     event->accept();
-    menu.exec(event->globalPos());
+    menu->exec(event->globalPos());
+    delete menu.data();
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // from code, is the first to find out. The request's own code runs to its
 // end, the loss is handled once from the event loop (one box for the local
 // monitor, none for a remote one), the host's views go and write their
-// port names. Also a link that was up and reports some other failure.
+// port names. Also a link that was up and reports some other failure, and
+// a link lost while a view's dialog is open.
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "views/matrixview.h"
 #include "views/tableview.h"
 #include "views/viewicon.h"
+#include "views/viewwindow.h"
 #include "views/viewtype.h"
 #include "views/volume.h"
 
@@ -70,6 +72,18 @@ QTcpSocket* SocketOf(MatrixSwitcher* window, const QString& host)
             return link->Socket();
     }
     return nullptr;
+}
+
+// Starts the window linked to both monitors, each describing unit 1 on
+// COM1 with `line`; true once the default views of both are open.
+bool StartDescribed(LinkedWindow& linked, const QList<int>& defaultViews, const QString& line)
+{
+    if (!linked.Start(defaultViews, true))
+        return false;
+    linked.local.Send(line);
+    linked.remote.Send(line);
+    const qsizetype views = 2 * defaultViews.size();
+    return QTest::qWaitFor([&] { return linked.window->OpenViews().size() == views; }, 5000);
 }
 
 // The tile of output 1 in a line or table view.
@@ -121,6 +135,8 @@ private slots:
     void requestOnResetLink();
     void failureOfLinkThatWasUp_data();
     void failureOfLinkThatWasUp();
+    void lostDuringViewDialog_data();
+    void lostDuringViewDialog();
 };
 
 void TestLinkFailures::requestOnResetLink_data()
@@ -139,12 +155,9 @@ void TestLinkFailures::requestOnResetLink()
     QFETCH(QString, action);
     QFETCH(bool, remote);
     LinkedWindow linked;
-    QVERIFY(linked.Start({1, 2, 3}, true));
+    QVERIFY(StartDescribed(linked, {1, 2, 3}, UnitWithVolume(1, 1)));
     MatrixSwitcher* window = linked.window.get();
     BoxWatcher boxes;
-    linked.local.Send(UnitWithVolume(1, 1));
-    linked.remote.Send(UnitWithVolume(1, 1));
-    QTRY_COMPARE(window->OpenViews().size(), 6);
     for (BaseSwitchView* view : window->OpenViews())
         QTRY_VERIFY(view->virtualSwitch() && view->isVisible());
 
@@ -260,12 +273,9 @@ void TestLinkFailures::failureOfLinkThatWasUp()
 {
     QFETCH(bool, remote);
     LinkedWindow linked;
-    QVERIFY(linked.Start({1}, true));
+    QVERIFY(StartDescribed(linked, {1}, DescriptionLine(1, 1)));
     MatrixSwitcher* window = linked.window.get();
     BoxWatcher boxes;
-    linked.local.Send(DescriptionLine(1, 1));
-    linked.remote.Send(DescriptionLine(1, 1));
-    QTRY_COMPARE(window->OpenViews().size(), 2);
 
     const QString host = remote ? kRemote : kLocal;
     QTcpSocket* socket = SocketOf(window, host);
@@ -279,6 +289,46 @@ void TestLinkFailures::failureOfLinkThatWasUp()
     QCOMPARE(window->RemoteHosts(), remote ? QStringList{} : QStringList{kRemote});
     QCOMPARE(window->LocalSocket() == nullptr, !remote);
     QTRY_COMPARE((remote ? linked.remote : linked.local).Connected(), 0);
+}
+
+void TestLinkFailures::lostDuringViewDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("rename") << "rename";
+    QTest::newRow("save to switch") << "save";
+}
+
+// The local monitor resets the link while a view's dialog is open: the
+// "connection lost" box opens inside the dialog's loop, and once it is
+// answered the view goes with its dialog, under the dialog's own code.
+void TestLinkFailures::lostDuringViewDialog()
+{
+    QFETCH(QString, dialog);
+    LinkedWindow linked;
+    QVERIFY(StartDescribed(linked, {2}, UnitWithVolume(1, 1)));
+    MatrixSwitcher* window = linked.window.get();
+    BoxWatcher boxes;
+    BaseSwitchView* view = FindView(window, kLocal, LineViewType);
+    QTRY_VERIFY(view->virtualSwitch());
+    QVERIFY(view->virtualSwitch()->SetOutputPortName(2, QStringLiteral("Lost Desk")));
+
+    bool opened = false;
+    AnswerNextModal("QInputDialog", [&](QWidget*) {
+        opened = true;
+        linked.local.ResetClients();
+    });
+    QPointer<ViewWindow> frame = view->viewWindow();
+    if (dialog == QLatin1String("rename"))
+        frame->handleRenameOutput(1);
+    else
+        frame->saveToSwitch();
+    QVERIFY(opened);
+    QTRY_COMPARE(ViewsOf(window, kLocal), 0);
+    QTRY_VERIFY(!frame);
+    QVERIFY(linked.env.NameFile().contains("Lost Desk"));
+    QCOMPARE(ViewsOf(window, kRemote), 1);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.at(0).text, QLatin1String(kLostText));
 }
 
 QTEST_MAIN(TestLinkFailures)
