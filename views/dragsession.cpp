@@ -57,6 +57,8 @@ DragSession::~DragSession()
 void DragSession::run(ViewIcon* source, QDrag* drag)
 {
     DragSession session(source, drag);
+    // Qt owns the drag from here on and may free it inside its loop (a box
+    // run under the drag runs Qt's deferred deletion of it) or later.
     driver->exec(drag);
 }
 
