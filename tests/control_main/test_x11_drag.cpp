@@ -1,8 +1,8 @@
 // A port tile's drag on a real X display: Qt's own drag loop (QDrag::exec
 // on the xcb platform of a virtual X server) driven by pointer events from
-// xdotool. While the drag runs a link fails and its box opens inside the
-// drag loop; the button is released while the box is up, then the box is
-// answered. The program keeps running, drops what the failure took, and its
+// xdotool, in a line view with a port renamed before. While the drag runs
+// a link fails and its box opens inside the drag loop; the button is
+// released while the box is up, then the box is answered. The program keeps running, drops what the failure took, and its
 // own Ctrl+Q ends it with 0, the renamed port in "config.dat".
 //
 // This executable runs itself as the control program, with a script armed
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -37,6 +38,7 @@
 #include "views/baseswitchview.h"
 #include "views/lineview.h"
 #include "views/viewicon.h"
+#include "views/viewwindow.h"
 
 namespace {
 
@@ -160,6 +162,7 @@ protected:
 enum class Stage {
     AwaitLink,
     AwaitView,
+    AwaitRename,
     AwaitAttempt,
     Press,
     AwaitDrag,
@@ -204,10 +207,24 @@ void Step(Script& s)
         s.monitor->Send(DescriptionLine(1, 1));
         s.stage = Stage::AwaitView;
         return;
-    case Stage::AwaitView:
+    case Stage::AwaitView: {
         if (!OutputTile(window) || !Exposed(window))
             return;
-        window->OpenViews().first()->virtualSwitch()->SetOutputPortName(2, QLatin1String(kName));
+        // Renamed as a user does, the dialog confirmed.
+        AnswerNextModal("QInputDialog", [](QWidget* dialog) {
+            static_cast<QInputDialog*>(dialog)->setTextValue(QLatin1String(kName));
+            static_cast<QInputDialog*>(dialog)->accept();
+        });
+        ViewWindow* frame = window->OpenViews().first()->viewWindow();
+        QTimer::singleShot(0, frame, [frame] { frame->handleRenameOutput(2); });
+        s.stage = Stage::AwaitRename;
+        return;
+    }
+    case Stage::AwaitRename:
+        if (QApplication::activeModalWidget()
+            || window->OpenViews().first()->virtualSwitch()->GetOutputPort(2)->GetName()
+                   != QLatin1String(kName))
+            return;
         s.stage = Stage::Press;
         if (remote) {
             if (!s.stalled.Open())
