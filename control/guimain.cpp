@@ -7,6 +7,7 @@
 
 #include "control/guimain.h"
 #include "control/matrixswitcher.h"
+#include "common/endonsignals.h"
 #include "common/nullcheck.h"
 #include "monitor/switchmonitor.h"
 
@@ -14,6 +15,8 @@ int StartControlProgram(int argc, char** argv)
 {
     auto* app = new QApplication(argc, argv);
     CheckPtr(app, "guimain", 51);
+    // Ends the loop as "E&xit" does, so the teardown below keeps every name.
+    EndOnSignals(app, [] { QCoreApplication::quit(); });
     // Deleted before main returns: every view still open writes its port
     // names as it goes.
     auto* window = new MatrixSwitcher(nullptr, "class MatrixSwitcher", Qt::WindowFlags{});
@@ -34,6 +37,10 @@ int StartMonitor(int argc, char** argv)
     // so that its ports and server are closed in order.
     const auto monitor = std::make_unique<SwitchMonitor>(nullptr, nullptr, Qt::WindowFlags{});
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+    // As its Quit button: the window closes, the running scan stops at its
+    // next check, and the teardown closes the ports and the clients' links.
+    SwitchMonitor* const quitting = monitor.get();
+    EndOnSignals(quitting, [quitting] { emit quitting->QuitApplication(); });
     QTimer::singleShot(0, monitor.get(), &SwitchMonitor::Go);
     return app.exec();
 }

@@ -42,7 +42,10 @@ end_run() {
   if [ -n "$pids" ]; then
     # shellcheck disable=SC2086  # one pid per word
     kill -TERM $pids 2>/dev/null || true
-    for _ in $(seq 30); do
+    # Each ends as its own quit does: the control program at once, the
+    # monitor at its next pause between serial steps, which may be after a
+    # whole refresh of a large unit (about 6 s for 16 x 16 ports).
+    for _ in $(seq 150); do
       [ -z "$(run_pids)" ] && break
       sleep 0.1
     done

@@ -1,0 +1,112 @@
+#include "common/endonsignals.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Both ends stay open for the life of the process: the handler stays
+// installed until the very end, and a descriptor closed under it could be
+// reused for a file it would then write to.
+int wakeFds[2] = {-1, -1};
+
+// All a handler may safely do: one write to the pipe. The event loop does
+// the rest.
+void OnEndSignal(int signo)
+{
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(signo);
+    // A full pipe already holds a wake-up.
+    [[maybe_unused]] const ssize_t n = write(wakeFds[1], &byte, 1);
+    errno = savedErrno;
+}
+
+bool OpenWakePipe()
+{
+    if (wakeFds[0] >= 0)
+        return true;
+    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakeFds[0] = wakeFds[1] = -1;
+        return false;
+    }
+    return true;
+}
+
+void CatchEndSignals()
+{
+    for (const int signo : kEndSignals) {
+        struct sigaction previous {};
+        if (sigaction(signo, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        // The serial code busy-polls with plain reads and writes: they go
+        // on rather than fail with EINTR.
+        action.sa_flags = SA_RESTART;
+        sigaction(signo, &action, nullptr);
+    }
+}
+
+void DrainWakePipe()
+{
+    unsigned char bytes[64];
+    while (read(wakeFds[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Makes the widget go: a dialog is rejected (its exec returns), anything
+// else is closed. False when it stays.
+bool Dismiss(QWidget* widget)
+{
+    const QPointer<QWidget> guard(widget);
+    if (auto* dialog = qobject_cast<QDialog*>(widget))
+        dialog->reject();
+    else
+        widget->close();
+    // Rejecting may free a dialog that deletes itself on close.
+    return !guard || !guard->isVisible();
+}
+
+} // namespace
+
+void DismissModalWindows()
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!Dismiss(popup))
+            break;
+    }
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!Dismiss(modal))
+            break;
+    }
+}
+
+void EndOnSignals(QObject* context, std::function<void()> quit)
+{
+    if (!OpenWakePipe())
+        return;
+    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
+    auto ending = std::make_shared<bool>(false);
+    QObject::connect(notifier, &QSocketNotifier::activated, context,
+                     [ending, quit = std::move(quit)] {
+                         DrainWakePipe();
+                         if (*ending)
+                             return;
+                         *ending = true;
+                         DismissModalWindows();
+                         quit();
+                     });
+    CatchEndSignals();
+}

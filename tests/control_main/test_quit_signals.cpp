@@ -1,0 +1,381 @@
+// SIGTERM, SIGHUP and SIGINT end both roles of pellor2 as their own quit
+// does, also while a modal dialog or box is open:
+// - the control program (StartControlProgram, in a process of its own: this
+//   executable runs itself with a script, as the program's main would) with
+//   a port renamed through the rename dialog writes the name to
+//   "config.dat" and returns 0;
+// - the monitor ("pellor2 -sm" itself; with its configuration dialog open,
+//   this executable as StartMonitor) returns 0, its client's link closes and
+//   its serial line can be opened at once by an ordinary user.
+// Each signal is sent twice in a row: the second must not end the program
+// before its teardown has kept what the first one asked for. A program
+// started with SIGHUP ignored (nohup) keeps ignoring it.
+
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+#include "control/guimain.h"
+#include "control/matrixswitcher.h"
+#include "controltestkit.h"
+#include "emulator_control.h"
+#include "model/portentries.h"
+#include "model/settingshandler.h"
+#include "model/virtualswitch.h"
+#include "monitor/switchmonitor.h"
+#include "views/baseswitchview.h"
+#include "views/viewwindow.h"
+
+namespace {
+
+// argv[1] of a scripted run; argv[2] is the role ("control" or "monitor"),
+// argv[3] "dialog" to open a dialog once the run is ready, or "none".
+const char kScriptedRun[] = "--signalled-role";
+QByteArray scriptRole;
+bool scriptOpensDialog = false;
+
+// Program ends are bounded by this; everything else waits generously.
+constexpr int kEndMs = 5000;
+constexpr int kStepMs = 30000;
+
+const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+constexpr uid_t kNobody = 65534;
+
+// ---- the scripted runs ---------------------------------------------------
+
+void Report(const QByteArray& word)
+{
+    std::printf("%s\n", word.constData());
+    std::fflush(stdout);
+}
+
+template <class T>
+T* TopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+// Calls step every 20 ms until it answers true.
+void Poll(std::function<bool()> step)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, step] {
+        if (step()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+// Tells the test the class of every modal widget that comes on top.
+void ReportModals()
+{
+    auto last = std::make_shared<QPointer<QWidget>>();
+    Poll([last] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != *last)
+            Report(QByteArray("modal ") + modal->metaObject()->className() + ' '
+                   + modal->objectName().toLatin1());
+        *last = modal;
+        return false;
+    });
+}
+
+// A line view of the unit the test describes; output 1 renamed through the
+// rename dialog, then (when asked) the dialog for output 2 left open.
+void ScriptControlProgram()
+{
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
+    ControlOptions().SetDefaultViews({2});
+    Poll([] {
+        auto* window = TopLevel<MatrixSwitcher>();
+        if (!window || window->OpenViews().size() != 1)
+            return false;
+        BaseSwitchView* view = window->OpenViews().at(0);
+        if (!view->virtualSwitch() || !view->viewWindow())
+            return false;
+        AnswerNextModal("QInputDialog", [](QWidget* dialog) {
+            static_cast<QInputDialog*>(dialog)->setTextValue(QStringLiteral("Control Desk"));
+            static_cast<QInputDialog*>(dialog)->accept();
+        });
+        QPointer<ViewWindow> viewWindow = view->viewWindow();
+        viewWindow->handleRenameOutput(1);
+        if (viewWindow && view->virtualSwitch()->GetOutputPort(1)->GetName() == "Control Desk")
+            Report("renamed");
+        ReportModals();
+        if (scriptOpensDialog && viewWindow)
+            QTimer::singleShot(0, viewWindow, [viewWindow] { viewWindow->handleRenameOutput(2); });
+        return true;
+    });
+}
+
+// The configuration dialog opens once the first unit is listed, inside
+// the scan that found it.
+void ScriptMonitor()
+{
+    ReportModals();
+    Poll([] {
+        auto* monitor = TopLevel<SwitchMonitor>();
+        auto* units = monitor ? monitor->findChild<QListWidget*>(QStringLiteral("switchbox"))
+                              : nullptr;
+        if (!units || units->count() == 0)
+            return false;
+        monitor->findChild<QPushButton*>(QStringLiteral("configure"))->click();
+        return true;
+    });
+}
+
+// Armed when the program makes its application object; the first zero
+// timer runs before the program's own call of Go.
+void ArmScript()
+{
+    if (scriptRole == "control")
+        QTimer::singleShot(0, qApp, ScriptControlProgram);
+    else if (scriptRole == "monitor" && scriptOpensDialog)
+        QTimer::singleShot(0, qApp, ScriptMonitor);
+}
+Q_COREAPP_STARTUP_FUNCTION(ArmScript)
+
+// ---- the test's side -----------------------------------------------------
+
+// A child process whose standard output is read line by line.
+class Child : public QProcess {
+public:
+    // Whatever this test inherited, the child starts with the default
+    // actions, as from a terminal; or with SIGHUP ignored, as under nohup.
+    explicit Child(bool hangUpIgnored = false)
+    {
+        setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        setChildProcessModifier([hangUpIgnored] {
+            for (int signo : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(signo, SIG_DFL);
+            if (hangUpIgnored)
+                ::signal(SIGHUP, SIG_IGN);
+        });
+    }
+    // Waits for a line that begins with the text.
+    bool WaitForLine(const QByteArray& start)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                while (canReadLine()) {
+                    if (readLine().startsWith(start))
+                        return true;
+                }
+                return state() == QProcess::NotRunning;
+            },
+            kStepMs)
+            && state() != QProcess::NotRunning;
+    }
+    // Two signals in a row; true when the process then ends by itself with
+    // status 0 within the bound.
+    bool EndsOn(int signo)
+    {
+        ::kill(pid_t(processId()), signo);
+        ::kill(pid_t(processId()), signo);
+        return waitForFinished(kEndMs) && exitStatus() == QProcess::NormalExit
+               && exitCode() == 0;
+    }
+    ~Child() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+// The signals the process ignores or catches: "SigIgn" or "SigCgt" of its
+// status, one bit per signal.
+quint64 SignalSet(qint64 pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
+bool InSet(quint64 set, int signo)
+{
+    return (set >> (signo - 1)) & 1U;
+}
+
+// Opens the terminal for reading and writing as an ordinary user (user 65534
+// when this test runs as root, who passes the exclusive flag), and closes it.
+bool OrdinaryUserCanOpen(const QString& device)
+{
+    QStringList args = {QStringLiteral("-c"), QStringLiteral("exec 3<>\"$0\""), device};
+    QString program = QStringLiteral("sh");
+    if (geteuid() == 0) {
+        args = kDropRights + QStringList{program} + args;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess opener;
+    opener.setProcessChannelMode(QProcess::ForwardedChannels);
+    opener.start(program, args);
+    return opener.waitForFinished(kStepMs) && opener.exitStatus() == QProcess::NormalExit
+           && opener.exitCode() == 0;
+}
+
+void AddSignalRows()
+{
+    QTest::addColumn<int>("signo");
+    QTest::addColumn<QString>("modal");
+    QTest::addColumn<bool>("hangUpIgnored");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QString() << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QString() << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << QString() << false;
+}
+
+} // namespace
+
+class TestQuitSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void controlProgramKeepsNames_data();
+    void controlProgramKeepsNames();
+    void monitorReleasesLineAndClients_data();
+    void monitorReleasesLineAndClients();
+
+private:
+    SwitchEmulator emu;
+};
+
+void TestQuitSignals::initTestCase()
+{
+    if (geteuid() == 0) {
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"), kDropRights + QStringList{"true"});
+        if (!probe.waitForFinished(kStepMs) || probe.exitStatus() != QProcess::NormalExit
+            || probe.exitCode() != 0)
+            QFAIL("This machine cannot run a program as an ordinary user "
+                  "(setpriv --reuid=65534 failed or is missing)");
+    }
+    QVERIFY2(emu.start(), qPrintable(emu.lastError()));
+    QVERIFY(emu.addUnit(1, 1, 1));
+    if (geteuid() == 0)
+        QVERIFY(chown(emu.ptyPath().toLocal8Bit().constData(), kNobody, kNobody) == 0);
+    PointComPortsAt(emu.ptyPath().toLocal8Bit());
+}
+
+void TestQuitSignals::controlProgramKeepsNames_data()
+{
+    AddSignalRows();
+    // The rename dialog of another port; the lost-link box; that box over
+    // the dialog, opened inside the dialog's loop.
+    QTest::newRow("SIGTERM, rename dialog open") << int(SIGTERM) << "dialog" << false;
+    QTest::newRow("SIGHUP, lost-link box open") << int(SIGHUP) << "box" << false;
+    QTest::newRow("SIGINT, box over the rename dialog")
+        << int(SIGINT) << "box over dialog" << false;
+    // Started under nohup: a closed terminal must not end it.
+    QTest::newRow("SIGTERM, SIGHUP ignored from the start") << int(SIGTERM) << QString() << true;
+}
+
+void TestQuitSignals::controlProgramKeepsNames()
+{
+    QFETCH(int, signo);
+    QFETCH(QString, modal);
+    QFETCH(bool, hangUpIgnored);
+    ControlEnvironment env;
+    FakeMonitor monitor;
+    QVERIFY(monitor.Listen());
+    Child program(hangUpIgnored);
+    program.setWorkingDirectory(env.WorkDir());
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QLatin1String(kScriptedRun), QStringLiteral("control"),
+                   modal.contains(QLatin1String("dialog")) ? QStringLiteral("dialog")
+                                                           : QStringLiteral("none")});
+    QVERIFY(QTest::qWaitFor([&] { return monitor.Connected() == 1; }, kStepMs));
+    monitor.Send(DescriptionLine(2, 5));
+    QVERIFY(program.WaitForLine("renamed\n"));
+    if (modal.contains(QLatin1String("dialog")))
+        QVERIFY(program.WaitForLine("modal QInputDialog"));
+    if (modal.contains(QLatin1String("box"))) {
+        monitor.CloseClients();
+        QVERIFY(program.WaitForLine("modal QMessageBox"));
+    }
+    if (hangUpIgnored) {
+        QVERIFY(InSet(SignalSet(program.processId(), "SigIgn"), SIGHUP));
+        QVERIFY(InSet(SignalSet(program.processId(), "SigCgt"), SIGTERM));
+    }
+
+    QVERIFY(program.EndsOn(signo));
+    QVERIFY(env.NameFile().contains("Control Desk"));
+}
+
+void TestQuitSignals::monitorReleasesLineAndClients_data()
+{
+    AddSignalRows();
+    // The signal is caught alike for all three: one is enough here.
+    QTest::newRow("SIGHUP, configuration dialog open") << int(SIGHUP) << "dialog" << false;
+}
+
+void TestQuitSignals::monitorReleasesLineAndClients()
+{
+    QFETCH(int, signo);
+    QFETCH(QString, modal);
+    ControlEnvironment env;
+    Child monitor;
+    monitor.setWorkingDirectory(env.WorkDir());
+    if (modal.isEmpty())
+        monitor.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+    else
+        monitor.start(QCoreApplication::applicationFilePath(),
+                      {QLatin1String(kScriptedRun), QStringLiteral("monitor"), modal});
+
+    // A client that hears of the unit: accepted, and the line is open.
+    QTcpSocket client;
+    QByteArray heard;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { heard += client.readAll(); });
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
+            return heard.contains("01:(c1;s1;");
+        },
+        kStepMs));
+    if (!modal.isEmpty())
+        QVERIFY(monitor.WaitForLine("modal QDialog Sm config dialog"));
+
+    QVERIFY(monitor.EndsOn(signo));
+    QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
+                            kEndMs));
+    QVERIFY(OrdinaryUserCanOpen(emu.ptyPath()));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], kScriptedRun) == 0) {
+        scriptRole = argv[2];
+        scriptOpensDialog = qstrcmp(argv[3], "dialog") == 0;
+        return scriptRole == "monitor" ? StartMonitor(argc, argv)
+                                       : StartControlProgram(argc, argv);
+    }
+    QApplication app(argc, argv);
+    TestQuitSignals test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_quit_signals.moc"
