@@ -152,6 +152,20 @@ QStringList DumpMenu(const QMenu* menu, const QString& indent = QString())
     return lines;
 }
 
+// Dumps the next popup menu into `seen`, then triggers its first item.
+std::unique_ptr<Poller> TakeFirstItem(QStringList* seen)
+{
+    return std::make_unique<Poller>([seen] {
+        QMenu* menu = OpenPopup();
+        if (!menu)
+            return false;
+        *seen = DumpMenu(menu);
+        menu->actions().first()->trigger();
+        menu->close();
+        return true;
+    });
+}
+
 // Opens a tile's context menu, hands the open menu to `inspect`, then
 // closes it. Returns once the menu's event loop has ended.
 void RunContextMenu(LineView* view, bool input, int port,
@@ -648,15 +662,7 @@ void TestLineView::dropPopup()
     RequestLog log(&view);
 
     QStringList seen;
-    Poller poller([&] {
-        QMenu* menu = OpenPopup();
-        if (!menu)
-            return false;
-        seen = DumpMenu(menu);
-        menu->actions().first()->trigger();
-        menu->close();
-        return true;
-    });
+    const auto poller = TakeFirstItem(&seen);
     view.slotDNDConnection("Input 3", "Output 2");
     // The popup waits until the drop handler (and the drag) is over.
     QVERIFY(!QApplication::activePopupWidget());
@@ -666,9 +672,9 @@ void TestLineView::dropPopup()
 
     if (entries.isEmpty()) {
         QTest::qWait(60);
-        QVERIFY(!poller.done());
+        QVERIFY(!poller->done());
     } else {
-        QTRY_VERIFY(poller.done());
+        QTRY_VERIFY(poller->done());
     }
     QCOMPARE(seen, entries);
     QCOMPARE(log.entries, firstEntrySends);
@@ -1113,17 +1119,9 @@ void TestLineView::noInput()
 
     QSignalSpy requests(later.client.data(), &BaseSwitchView::SendMsgToSm);
     QStringList seen;
-    Poller poller([&] {
-        QMenu* menu = OpenPopup();
-        if (!menu)
-            return false;
-        seen = DumpMenu(menu);
-        menu->actions().first()->trigger();
-        menu->close();
-        return true;
-    });
+    const auto poller = TakeFirstItem(&seen);
     later.view->slotDNDConnection("Input 3", "Output 2");
-    QTRY_VERIFY(poller.done());
+    QTRY_VERIFY(poller->done());
     QCOMPARE(seen, dropPopup);
     QTRY_COMPARE(requests.count(), sent.size());
     for (int k = 0; k < sent.size(); ++k)
