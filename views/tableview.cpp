@@ -258,12 +258,14 @@ void TableView::inputRightClickedAudio(ViewIcon* tile, QPoint globalPos)
 bool TableView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        auto* tile = static_cast<ViewIcon*>(watched);  // only input tiles are watched
+        auto* tile = qobject_cast<ViewIcon*>(watched);
+        const bool kvm = kvmCells.contains(tile);
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (!tile->port() && (button == Qt::LeftButton || button == Qt::RightButton)) {
+        if (tile && !tile->port() && (kvm || audioCells.contains(tile))
+            && (button == Qt::LeftButton || button == Qt::RightButton)) {
             const QPoint globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
             // Nothing touches the tile after the menu: it may be gone.
-            inputMenu(tile, globalPos, kvmCells.contains(tile) ? CT::Kvm : CT::Audio);
+            inputMenu(tile, globalPos, kvm ? CT::Kvm : CT::Audio);
             return true;
         }
     }
