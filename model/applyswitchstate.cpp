@@ -21,8 +21,7 @@ void ApplySwitchState(const SwitchState& state, VirtualSwitch& vswitch)
         vswitch.SetOutputPortMuteStateByNumber(i, state.GetOutputMute(i) != 0);
         vswitch.SetOutputPortVolumeByNumber(i, state.GetOutputVolume(i));
     }
-    // An output the state reports on input 0 keeps its previous input: the
-    // switch refuses that number.
+    // Input 0 puts the output on no input.
     if (state.GetKVMSwitching().IsNotNo()) {
         for (int i = 1; i <= outputs; ++i)
             vswitch.SetConnection(i, int(state.GetKVMConnection(i)), CT::Kvm);

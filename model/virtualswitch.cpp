@@ -132,8 +132,10 @@ void VirtualSwitch::SetVersionString(const QString& versionString)
 bool VirtualSwitch::SetConnection(const int& output, const int& input, const CT& type)
 {
     OutputPortEntry* out = GetOutputPort(output);
-    InputPortEntry* in = GetInputPort(input);
-    if (!out || !in)
+    // Input 0 is "no input": the monitor reports an output that way when the
+    // unit connects it to nothing.
+    InputPortEntry* in = input == 0 ? nullptr : GetInputPort(input);
+    if (!out || (input != 0 && !in))
         return false;
     // Compared and unlinked by identity: port numbers clamp at 64, so two
     // entries may carry the same number.
@@ -142,7 +144,8 @@ bool VirtualSwitch::SetConnection(const int& output, const int& input, const CT&
         return true;
     if (old)
         old->RemoveOutput(type, out);
-    in->AppendOutput(type, out);
+    if (in)
+        in->AppendOutput(type, out);
     out->SetConnectedInput(type, in);
     emit MadeConnection(output, input, type);
     return true;

@@ -70,7 +70,8 @@ public slots:
     // True when the port exists; a differing name is stored and announced.
     bool SetOutputPortName(const int& output, const QString& name);
     bool SetInputPortName(const int& input, const QString& name);
-    // True when both ports exist; a new connection is announced.
+    // True when both ports exist, or the output exists and the input is 0
+    // (no input); a new connection is announced.
     bool SetConnection(const int& output, const int& input, const CT& type);
     bool SetConnection(const int& output, const InputPort& input, const CT& type);
     bool SetConnection(const OutputPort& output, const int& input, const CT& type);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -171,8 +172,8 @@ QFrame* TableView::buildColumnBody(QWidget* parent, Side side)
     return body;
 }
 
-// An input number of 0 (an output on no input, as on a unit without inputs)
-// gives a tile without a port: it shows nothing and its clicks do nothing.
+// An input number of 0 (an output on no input) gives a tile without a port:
+// it shows nothing, and its clicks reach the view through the event filter.
 ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
 {
     const bool output = side == Side::Outputs;
@@ -190,6 +191,8 @@ ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
         connect(tile, &ViewIcon::inputLeftClicked, this, &TableView::inputLeftClickedAudio);
         connect(tile, &ViewIcon::inputRightClicked, this, &TableView::inputRightClickedAudio);
     }
+    if (!output)
+        tile->installEventFilter(this);
     // The number is drawn bold in the tile's font as it stands when the
     // label is laid out, so the family goes in first.
     QFont font = tile->font();
@@ -249,10 +252,34 @@ void TableView::inputRightClickedAudio(ViewIcon* tile, QPoint globalPos)
     inputMenu(tile, globalPos, CT::Audio);
 }
 
+// A blank input tile (its output on no input) has no port to tell its kind
+// by, so it emits no clicks: its row's input menu opens from here instead,
+// as from a tile with a number.
+bool TableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* tile = qobject_cast<ViewIcon*>(watched);
+        const bool kvm = kvmCells.contains(tile);
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (tile && !tile->port() && (kvm || audioCells.contains(tile))
+            && (button == Qt::LeftButton || button == Qt::RightButton)) {
+            const QPoint globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            // Nothing touches the tile after the menu: it may be gone.
+            inputMenu(tile, globalPos, kvm ? CT::Kvm : CT::Audio);
+            return true;
+        }
+    }
+    return CommonView::eventFilter(watched, event);
+}
+
 void TableView::inputMenu(ViewIcon* tile, const QPoint& globalPos, CT type)
 {
-    // A blank tile has no row input to change.
-    if (!m_switch || !tile || !tile->port())
+    if (!m_switch || !tile)
+        return;
+    // Only a row whose output the switch has, and only with inputs to offer:
+    // a unit without inputs, or a row the switch no longer has, gets none.
+    const qsizetype row = (type == CT::Kvm ? kvmCells : audioCells).indexOf(tile);
+    if (row < 0 || row >= outputCells.size() || !outputCells[row]->port() || numInputs() < 1)
         return;
     clickedInputTile = tile;
 

@@ -83,18 +83,38 @@ private slots:
         QCOMPARE(s.GetVersionString(), QString("V2 dim=<\r"));
     }
 
-    void inputZeroKeepsPreviousConnection()
+    // Input 0 puts an output on no input, from the first description on; a
+    // number the switch does not have is still ignored.
+    void inputZeroMeansNoInput()
     {
+        SwitchState first = SmallUnit();
+        first.SetAudioConnection(2, 0);
         VirtualSwitch s;
-        ApplySwitchState(SmallUnit(), s);
+        SignalLog log(s);
+        ApplySwitchState(first, s);
+        QVERIFY(log.take().contains("MadeConnection(2,0,1)"));
+        QCOMPARE(s.GetConnectedInputNumber(2, CT::Audio), 0);
+        QCOMPARE(s.GetConnectedOutputNumbers(1, CT::Audio), QList<int>{});
+
         SwitchState st = SmallUnit();
         st.SetKVMConnection(2, 0);
-        st.SetAudioConnection(1, 9);
-        SignalLog log(s);
+        st.SetAudioConnection(1, 0);
+        st.SetAudioConnection(2, 9);
+        ApplySwitchState(st, s);
+        QCOMPARE(log.take(), (QStringList{"MadeConnection(2,0,0)", "MadeConnection(1,0,1)"}));
+        QCOMPARE(s.GetConnectedInputNumber(2, CT::Kvm), 0);
+        QCOMPARE(s.GetConnectedInputNumber(1, CT::Kvm), 1);
+        QCOMPARE(s.GetConnectedInputNumber(1, CT::Audio), 0);
+        QCOMPARE(s.GetConnectedInputNumber(2, CT::Audio), 0);
+        QVERIFY(s.GetConnectedOutputNumbers(3, CT::Kvm).isEmpty());
+        QVERIFY(s.GetConnectedOutputNumbers(2, CT::Audio).isEmpty());
         ApplySwitchState(st, s);
         QVERIFY(log.take().isEmpty());
-        QCOMPARE(s.GetConnectedInputNumber(2, CT::Kvm), 3);
-        QCOMPARE(s.GetConnectedInputNumber(1, CT::Audio), 2);
+
+        // Back from none to an input.
+        ApplySwitchState(SmallUnit(), s);
+        QCOMPARE(log.take(), (QStringList{"MadeConnection(2,3,0)", "MadeConnection(1,2,1)",
+                                          "MadeConnection(2,1,1)"}));
     }
 
     void flagsUnknownAndNo_data()

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Every output sits on exactly one input's list per type, the one it
-// refers to.
+// Every output sits on the list of the input it refers to per type, and
+// on no other; an output on no input is on no list.
 void VerifyConnectionLists(const VirtualSwitch& s)
 {
     for (CT type : {CT::Kvm, CT::Audio}) {
@@ -20,7 +20,7 @@ void VerifyConnectionLists(const VirtualSwitch& s)
                 seen += count;
                 QCOMPARE(count, out->ConnectedInput(type) == s.GetInputPort(i) ? 1 : 0);
             }
-            QCOMPARE(seen, s.NumberOfInputs() > 0 ? 1 : 0);
+            QCOMPARE(seen, out->ConnectedInput(type) ? 1 : 0);
         }
     }
 }
@@ -68,7 +68,10 @@ private slots:
         s.SetSize(3, 0);
         for (int o = 1; o <= 3; ++o)
             QCOMPARE(s.GetConnectedInputNumber(o, CT::Kvm), 0);
-        QVERIFY(!s.SetConnection(1, 0, CT::Kvm));
+        // Already on no input: nothing to change.
+        SignalLog log(s);
+        QVERIFY(s.SetConnection(1, 0, CT::Kvm));
+        QVERIFY(log.take().isEmpty());
     }
 
     void resizeOrEmptyInvalidates()
@@ -105,7 +108,6 @@ private slots:
         QTest::newRow("audio 4 to 8") << 4 << 8 << 1 << true << QStringList{"MadeConnection(4,8,1)"};
         QTest::newRow("already there") << 2 << 1 << 0 << true << QStringList();
         QTest::newRow("input 9 of 8") << 2 << 9 << 0 << false << QStringList();
-        QTest::newRow("input 0") << 2 << 0 << 0 << false << QStringList();
         QTest::newRow("output 0") << 0 << 3 << 0 << false << QStringList();
         QTest::newRow("output 5 of 4") << 5 << 3 << 0 << false << QStringList();
         QTest::newRow("other type acts on kvm") << 2 << 3 << 7 << true << QStringList{"MadeConnection(2,3,7)"};
@@ -135,6 +137,58 @@ private slots:
             QVERIFY(s.GetConnectedOutputNumbers(1, other).contains(output));
         }
         QCOMPARE(s.SetConnection(output, input, CT(type)), result);
+        QVERIFY(log.take().isEmpty());
+        VerifyConnectionLists(s);
+    }
+
+    // Output 2 of a 4x8 switch starts on `previous` (0: no input) for both
+    // types; then `value` is set for `type` alone.
+    void noInput_data()
+    {
+        QTest::addColumn<int>("previous");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QStringList>("signals");
+        QTest::newRow("kvm 3 to none") << 3 << 0 << 0 << true << 0 << QStringList{"MadeConnection(2,0,0)"};
+        QTest::newRow("audio 1 to none") << 1 << 0 << 1 << true << 0 << QStringList{"MadeConnection(2,0,1)"};
+        QTest::newRow("other type to none acts on kvm") << 3 << 0 << 7 << true << 0
+                                                        << QStringList{"MadeConnection(2,0,7)"};
+        QTest::newRow("none to none") << 0 << 0 << 0 << true << 0 << QStringList();
+        QTest::newRow("none to 4") << 0 << 4 << 1 << true << 4 << QStringList{"MadeConnection(2,4,1)"};
+        QTest::newRow("none to 1") << 0 << 1 << 0 << true << 1 << QStringList{"MadeConnection(2,1,0)"};
+        QTest::newRow("none, 9 of 8") << 0 << 9 << 0 << false << 0 << QStringList();
+        QTest::newRow("3, 9 of 8") << 3 << 9 << 1 << false << 3 << QStringList();
+        QTest::newRow("3, -1") << 3 << -1 << 0 << false << 3 << QStringList();
+    }
+    void noInput()
+    {
+        QFETCH(int, previous);
+        QFETCH(int, value);
+        QFETCH(int, type);
+        QFETCH(bool, result);
+        QFETCH(int, after);
+        VirtualSwitch s;
+        s.SetSize(4, 8);
+        QVERIFY(s.SetConnection(2, previous, CT::Kvm) && s.SetConnection(2, previous, CT::Audio));
+        const CT other = CTIndex(CT(type)) == 0 ? CT::Audio : CT::Kvm;
+        SignalLog log(s);
+        QCOMPARE(s.SetConnection(2, value, CT(type)), result);
+        QTEST(log.take(), "signals");
+        QCOMPARE(s.GetConnectedInputNumber(2, CT(type)), after);
+        QCOMPARE(s.GetConnectedInputPort(2, CT(type)), s.GetInputPort(after));
+        QCOMPARE(s.GetConnectedInputId(2, CT(type)).isNull(), after == 0);
+        QCOMPARE(s.GetConnectedInputNumber(2, other), previous);
+        for (int i = 1; i <= 8; ++i) {
+            QCOMPARE(s.GetConnectedOutputNumbers(i, CT(type)).contains(2), i == after);
+            QCOMPARE(s.GetConnectedOutputNumbers(i, other).contains(2), i == previous);
+            QCOMPARE(s.IsConnected(2, i, CT(type)), i == after);
+        }
+        // The other outputs stay on input 1, in their order.
+        QCOMPARE(s.GetConnectedOutputNumbers(1, CT(type)), after == 1 ? (QList<int>{1, 3, 4, 2}) : (QList<int>{1, 3, 4}));
+        QVERIFY(!s.IsConnected(2, 0, CT(type)));
+        QCOMPARE(s.SetConnection(2, value, CT(type)), result);
         QVERIFY(log.take().isEmpty());
         VerifyConnectionLists(s);
     }
@@ -179,7 +233,7 @@ private slots:
             const int i = rng.bounded(0, inputs + 2);
             const CT type = CT(rng.bounded(0, 3));
             const bool ok = s.SetConnection(o, i, type);
-            QCOMPARE(ok, o >= 1 && o <= outputs && i >= 1 && i <= inputs);
+            QCOMPARE(ok, o >= 1 && o <= outputs && i >= 0 && i <= inputs);
             if (ok)
                 QCOMPARE(s.GetOutputPort(o)->ConnectedInput(type), s.GetInputPort(i));
         }

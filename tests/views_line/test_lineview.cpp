@@ -23,7 +23,9 @@
 #include "views/connectionarea.h"
 #include "views/lineview.h"
 #include "views/viewicon.h"
+#include "views/viewtype.h"
 #include "views/volume.h"
+#include "tests/common/view_client.h"
 
 namespace {
 
@@ -150,6 +152,20 @@ QStringList DumpMenu(const QMenu* menu, const QString& indent = QString())
     return lines;
 }
 
+// Dumps the next popup menu into `seen`, then triggers its first item.
+std::unique_ptr<Poller> TakeFirstItem(QStringList* seen)
+{
+    return std::make_unique<Poller>([seen] {
+        QMenu* menu = OpenPopup();
+        if (!menu)
+            return false;
+        *seen = DumpMenu(menu);
+        menu->actions().first()->trigger();
+        menu->close();
+        return true;
+    });
+}
+
 // Opens a tile's context menu, hands the open menu to `inspect`, then
 // closes it. Returns once the menu's event loop has ended.
 void RunContextMenu(LineView* view, bool input, int port,
@@ -267,6 +283,8 @@ private slots:
     void volumeControl();
     void viewDeletedWhileOpen_data();
     void viewDeletedWhileOpen();
+    void noInput_data();
+    void noInput();
 };
 
 void TestLineView::initTestCase()
@@ -644,15 +662,7 @@ void TestLineView::dropPopup()
     RequestLog log(&view);
 
     QStringList seen;
-    Poller poller([&] {
-        QMenu* menu = OpenPopup();
-        if (!menu)
-            return false;
-        seen = DumpMenu(menu);
-        menu->actions().first()->trigger();
-        menu->close();
-        return true;
-    });
+    const auto poller = TakeFirstItem(&seen);
     view.slotDNDConnection("Input 3", "Output 2");
     // The popup waits until the drop handler (and the drag) is over.
     QVERIFY(!QApplication::activePopupWidget());
@@ -662,9 +672,9 @@ void TestLineView::dropPopup()
 
     if (entries.isEmpty()) {
         QTest::qWait(60);
-        QVERIFY(!poller.done());
+        QVERIFY(!poller->done());
     } else {
-        QTRY_VERIFY(poller.done());
+        QTRY_VERIFY(poller->done());
     }
     QCOMPARE(seen, entries);
     QCOMPARE(log.entries, firstEntrySends);
@@ -1052,6 +1062,88 @@ void TestLineView::viewDeletedWhileOpen()
     QVERIFY(!holderAlive);
     QVERIFY(log.entries.isEmpty());
     QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestLineView::noInput_data()
+{
+    QTest::addColumn<bool>("kvmNone");
+    QTest::addColumn<bool>("audioNone");
+    QTest::addColumn<QStringList>("dropPopup");
+    QTest::addColumn<QStringList>("sent");
+    const QString kvm = "10:(c1,s2,o2,i3):\r\n";
+    const QString audio = "11:(c1,s2,o2,i3):\r\n";
+    QTest::newRow("kvm") << true << false << QStringList{"Connect Kvm/Video Too [both]"} << QStringList{kvm};
+    QTest::newRow("audio") << false << true << QStringList{"Connect Audio Too [both]"} << QStringList{audio};
+    QTest::newRow("both") << true << true
+                          << QStringList{"Connect Ports -> Kvm/Video and Audio [both]",
+                                         "Connect Ports -> Kvm/Video [kvm]", "Connect Ports -> Audio [audio]"}
+                          << QStringList{kvm, audio};
+}
+
+// The monitor puts output 2 (on input 3 for both types) on no input for
+// one type or both: an open view drops that type's line of output 2, a
+// view opened afterwards draws none from its first drawing, and the drop
+// popup and the output menu treat the output as not on input 3 that way.
+void TestLineView::noInput()
+{
+    QFETCH(bool, kvmNone);
+    QFETCH(bool, audioNone);
+    QFETCH(QStringList, dropPopup);
+    QFETCH(QStringList, sent);
+    using viewclient::Describe;
+    const QString none = Describe({{2, kvmNone ? 0 : 3}}, {{2, audioNone ? 0 : 3}});
+    const auto output2Lines = [](const LineView& view) {
+        return DescribeLines(view).filter(QStringLiteral("-O2:"));
+    };
+
+    viewclient::ViewClient<LineView> open(LineViewType, Describe({{2, 3}}, {{2, 3}}));
+    QVERIFY(open.view);
+    QVERIFY(QTest::qWaitForWindowExposed(open.client));
+    QTRY_COMPARE(output2Lines(*open.view).size(), 3);
+    const QStringList before = output2Lines(*open.view);
+    QVERIFY(before.first().startsWith("1:I3-O2:solid:"));
+    QStringList expected;
+    for (const QString& line : before) {
+        if (!(line.contains(":solid:") ? kvmNone : audioNone))
+            expected << line;
+    }
+    const QStringList others = DescribeLines(*open.view).filter(QRegularExpression("-O[134]:"));
+    QCOMPARE(others.size(), 9);
+    open.describe(none);
+    QTRY_COMPARE(output2Lines(*open.view), expected);
+    QCOMPARE(DescribeLines(*open.view).filter(QRegularExpression("-O[134]:")), others);
+
+    viewclient::ViewClient<LineView> later(LineViewType, none);
+    QVERIFY(later.view);
+    QVERIFY(QTest::qWaitForWindowExposed(later.client));
+    QTRY_VERIFY(later.view->redrawCount() > 0);
+    QCOMPARE(output2Lines(*later.view), expected);
+
+    QSignalSpy requests(later.client.data(), &BaseSwitchView::SendMsgToSm);
+    QStringList seen;
+    const auto poller = TakeFirstItem(&seen);
+    later.view->slotDNDConnection("Input 3", "Output 2");
+    QTRY_VERIFY(poller->done());
+    QCOMPARE(seen, dropPopup);
+    QTRY_COMPARE(requests.count(), sent.size());
+    for (int k = 0; k < sent.size(); ++k)
+        QCOMPARE(requests.at(k).at(0).toString(), sent.at(k));
+
+    // Input 3 is offered for each type the output is no longer on it.
+    QStringList offered;
+    RunContextMenu(later.view, false, 2, [&](QMenu* menu) {
+        for (const char* sub : {"Connect Ports -> Kvm/Video and Audio", "Connect Ports -> Kvm/Video",
+                                "Connect Ports -> Audio"}) {
+            if (FindAction(menu, {QString::fromLatin1(sub), QStringLiteral("3. In/Cpu 3")}))
+                offered << QString::fromLatin1(sub);
+        }
+    });
+    QStringList offers{"Connect Ports -> Kvm/Video and Audio"};
+    if (kvmNone)
+        offers << "Connect Ports -> Kvm/Video";
+    if (audioNone)
+        offers << "Connect Ports -> Audio";
+    QCOMPARE(offered, offers);
 }
 
 QTEST_MAIN(TestLineView)

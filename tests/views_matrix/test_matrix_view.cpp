@@ -17,7 +17,9 @@
 #include "views/matrixlayout.h"
 #include "views/matrixview.h"
 #include "views/viewpictures.h"
+#include "views/viewtype.h"
 #include "views/volume.h"
+#include "tests/common/view_client.h"
 
 using namespace matrixtest;
 
@@ -136,6 +138,43 @@ bool Outlined(const QImage& image, const QRect& cell, const QColor& colour)
            && image.pixelColor(cell.center().x(), cell.top()) == colour;
 }
 
+// What a cell of row r shows: "" when it is all white inside its frame,
+// else the connection picture ("kvm", "audio" or "both") scaled over the
+// row's colour, exactly; "?" for anything else.
+QString CellShows(const QImage& image, const QRect& cell, int r)
+{
+    const QRect inside(1, 1, cell.width() - 2, cell.height() - 2);
+    const QImage drawn = image.copy(inside.translated(cell.topLeft())).convertToFormat(QImage::Format_RGB32);
+    if (PixelsOf(image, cell, Qt::white) == inside.width() * inside.height())
+        return QString();
+    const QMap<QString, const char* const*> pictures{{"both", ViewPictures::connectBothXpm},
+                                                     {"kvm", ViewPictures::connectKvmXpm},
+                                                     {"audio", ViewPictures::connectAudioXpm}};
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        QImage expected(cell.size(), QImage::Format_RGB32);
+        expected.fill(CommonView::lineColor(r));
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(expected.rect(), QPixmap::fromImage(QImage(it.value())));
+        painter.end();
+        if (drawn == expected.copy(inside))
+            return it.key();
+    }
+    return QStringLiteral("?");
+}
+
+// What each cell of a row shows, as CellShows tells it, "-" for white.
+QStringList RowShows(MatrixView& view, int r)
+{
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList row;
+    for (int c = 1; c <= view.numInputs(); ++c) {
+        const QString shown = CellShows(image, view.matrixLayout()->CellRect(r, c), r);
+        row << (shown.isEmpty() ? QStringLiteral("-") : shown);
+    }
+    return row;
+}
+
 }  // namespace
 
 class TestMatrixView : public QObject {
@@ -161,6 +200,8 @@ private slots:
     void togglesHoldForAllViews();
     void viewDeletedDuringNestedLoop_data();
     void viewDeletedDuringNestedLoop();
+    void noInput_data();
+    void noInput();
 
 private:
     QTemporaryDir config;
@@ -316,9 +357,6 @@ void TestMatrixView::connectionsDrawn()
     MatrixView view(vs.get());
     const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const MatrixLayout* l = view.matrixLayout();
-    const QMap<QString, const char* const*> pictures{{"both", ViewPictures::connectBothXpm},
-                                                     {"kvm", ViewPictures::connectKvmXpm},
-                                                     {"audio", ViewPictures::connectAudioXpm}};
     for (int r : {1, 3, 4}) {
         for (int c = 1; c <= 8; ++c) {
             const QRect cell = l->CellRect(r, c);
@@ -326,21 +364,7 @@ void TestMatrixView::connectionsDrawn()
             const QStringList entry = filled.filter(QRegularExpression("^" + at + " "));
             QVERIFY2((PixelsOf(image, cell, CommonView::lineColor(r)) > 0) == !entry.isEmpty(),
                      qPrintable(at));
-            if (entry.isEmpty()) {
-                QCOMPARE(PixelsOf(image, cell, Qt::white), (cell.width() - 2) * (cell.height() - 2));
-            } else {
-                // The expected cell: the row's colour, the picture scaled over it.
-                QImage expected(cell.size(), QImage::Format_RGB32);
-                expected.fill(CommonView::lineColor(r));
-                QPainter painter(&expected);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.drawPixmap(expected.rect(),
-                                   QPixmap::fromImage(QImage(pictures.value(entry[0].section(' ', 1)))));
-                painter.end();
-                const QRect inside(1, 1, cell.width() - 2, cell.height() - 2);
-                QVERIFY2(image.copy(inside.translated(cell.topLeft())) == expected.copy(inside),
-                         qPrintable(entry[0]));
-            }
+            QCOMPARE(CellShows(image, cell, r), entry.isEmpty() ? QString() : entry[0].section(' ', 1));
             QCOMPARE(image.pixelColor(cell.topLeft()), QColor(Qt::black));
             QCOMPARE(image.pixelColor(cell.bottomRight()), QColor(Qt::black));
         }
@@ -833,6 +857,86 @@ void TestMatrixView::viewDeletedDuringNestedLoop()
     QTRY_VERIFY(view.isNull());
     QCOMPARE(driver.pending(), 0);
     QCOMPARE(log, requests);
+    QCOMPARE(driver.unexpected, QStringList());
+}
+
+void TestMatrixView::noInput_data()
+{
+    QTest::addColumn<bool>("kvmNone");
+    QTest::addColumn<bool>("audioNone");
+    // Row 2's cells, inputs 1 to 8, once output 2 has left input 3.
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QString>("cellMenu");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("sent");
+    const QStringList kvm{"10:(c1,s2,o2,i3):\r\n"};
+    const QStringList audio{"11:(c1,s2,o2,i3):\r\n"};
+    QTest::newRow("kvm") << true << false << QStringList{"-", "-", "audio", "-", "-", "-", "-", "-"}
+                         << "<both>Connect Kvm/Video Too" << "Connect Kvm/Video Too" << kvm;
+    QTest::newRow("audio") << false << true << QStringList{"-", "-", "kvm", "-", "-", "-", "-", "-"}
+                           << "<both>Connect Audio Too" << "Connect Audio Too" << audio;
+    QTest::newRow("both") << true << true << QStringList(8, "-")
+                          << "<both>Connect Kvm/Video and Audio|<kvm>Connect Kvm/Video|<audio>Connect Audio"
+                          << "Connect Kvm/Video and Audio" << kvm + audio;
+}
+
+// The monitor puts output 2 (on input 3 for both types) on no input for
+// one type or both: an open view lights no cell of that type in row 2 and
+// a view opened afterwards none from its first drawing; the cell and
+// output menus treat the output as not on input 3 for that type.
+void TestMatrixView::noInput()
+{
+    QFETCH(bool, kvmNone);
+    QFETCH(bool, audioNone);
+    QFETCH(QStringList, row);
+    QFETCH(QString, cellMenu);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, sent);
+    using viewclient::Describe;
+    const QString none = Describe({{2, kvmNone ? 0 : 3}}, {{2, audioNone ? 0 : 3}});
+
+    viewclient::ViewClient<MatrixView> open(MatrixViewType, Describe({{2, 3}}, {{2, 3}}));
+    QVERIFY(open.view);
+    QVERIFY(QTest::qWaitForWindowExposed(open.client));
+    QCOMPARE(RowShows(*open.view, 2), (QStringList{"-", "-", "both", "-", "-", "-", "-", "-"}));
+    open.describe(none);
+    QTRY_COMPARE(RowShows(*open.view, 2), row);
+    // The other rows keep their pictures.
+    QCOMPARE(RowShows(*open.view, 1), (QStringList{"both", "-", "-", "-", "-", "-", "-", "-"}));
+
+    viewclient::ViewClient<MatrixView> later(MatrixViewType, none);
+    QVERIFY(later.view);
+    QCOMPARE(RowShows(*later.view, 2), row);
+
+    QSignalSpy requests(later.client.data(), &BaseSwitchView::SendMsgToSm);
+    UiDriver driver;
+    driver.choose({choice});
+    Click(later.view, Target(*later.view, "cell 2,3"), Target(*later.view, "cell 2,3"), Qt::LeftButton);
+    QTRY_COMPARE(driver.pending(), 0);
+    QCOMPARE(driver.menus, QStringList{cellMenu});
+    QTRY_COMPARE(requests.count(), sent.size());
+    for (int k = 0; k < sent.size(); ++k)
+        QCOMPARE(requests.at(k).at(0).toString(), sent.at(k));
+
+    // Input 3 is offered for each type the output is no longer on it.
+    QStringList offered;
+    driver.then([&offered](QWidget* w) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        for (const char* sub : {"Connect Ports -> Kvm/Video and Audio", "Connect Ports -> Kvm/Video",
+                                "Connect Ports -> Audio"}) {
+            if (menu && FindItem(menu, {QString::fromLatin1(sub), QStringLiteral("3. In/Cpu 3")}))
+                offered << QString::fromLatin1(sub);
+        }
+        w->close();
+    });
+    Click(later.view, Target(*later.view, "out# 2"), Target(*later.view, "out# 2"), Qt::RightButton);
+    QTRY_COMPARE(driver.pending(), 0);
+    QStringList expected{"Connect Ports -> Kvm/Video and Audio"};
+    if (kvmNone)
+        expected << "Connect Ports -> Kvm/Video";
+    if (audioNone)
+        expected << "Connect Ports -> Audio";
+    QCOMPARE(offered, expected);
     QCOMPARE(driver.unexpected, QStringList());
 }
 

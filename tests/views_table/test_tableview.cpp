@@ -19,6 +19,7 @@
 #include "model/switchstatetext.h"
 #include "model/virtualswitch.h"
 #include "tests/common/connection_pictures.h"
+#include "tests/common/view_client.h"
 #include "views/baseswitchview.h"
 #include "views/commonview.h"
 #include "views/tableview.h"
@@ -150,6 +151,8 @@ private slots:
     void menus();
     void rebuiltSwitchLeavesNoStalePorts();
     void clientRequestsAndFollows();
+    void noInput_data();
+    void noInput();
     void switchRemovedWhileMenuOpen();
     void viewDeletedByItsRequest();
     void withoutSwitch();
@@ -427,51 +430,12 @@ void TestTableView::rebuiltSwitchLeavesNoStalePorts()
 
 namespace {
 
-const QString local = QStringLiteral("127.0.0.1");
+const QString local = viewclient::kHost;
+using viewclient::Describe;
 
-// A 4-output, 8-input KVM and audio unit at COM1, address 2, every output
-// on input 1 but for the given KVM connections.
-QString describe(const QList<QPair<int, int>>& kvm, const QList<QPair<int, int>>& audio = {})
-{
-    SwitchState state(1, 2);
-    state.SetSize(8, 4);
-    state.SetKVMSwitching(TriState::Yes);
-    state.SetAudioSwitching(TriState::Yes);
-    state.SetVersionString(QStringLiteral("V2.01\r"));
-    for (int o = 1; o <= 4; ++o) {
-        state.SetKVMConnection(o, 1);
-        state.SetAudioConnection(o, 1);
-    }
-    for (const auto& c : kvm)
-        state.SetKVMConnection(c.first, quint8(c.second));
-    for (const auto& c : audio)
-        state.SetAudioConnection(c.first, quint8(c.second));
-    return BuildMsg01(SwitchStateToText(state));
-}
-
-// A table view as the main window opens it: in its own client, deleted
-// when closed, built from the monitor's first description.
-struct Client {
-    QTemporaryDir dir;
-    QString oldDir = QDir::currentPath();
-    QPointer<BaseSwitchView> client;
-    TableView* view = nullptr;
-
-    Client()
-    {
-        // The client keeps its port names in the working directory.
-        QDir::setCurrent(dir.path());
-        client = new BaseSwitchView(TableViewType, local, 1, 2);
-        client->setAttribute(Qt::WA_DeleteOnClose);
-        client->RecvRemoteSmMsg(describe({{2, 3}}), local);
-        view = client->findChild<TableView*>(QStringLiteral("TableView"));
-        client->show();
-    }
-    ~Client()
-    {
-        delete client.data();
-        QDir::setCurrent(oldDir);
-    }
+// Output 2 of the unit on input 3 for KVM.
+struct Client : viewclient::ViewClient<TableView> {
+    Client() : ViewClient(TableViewType, Describe({{2, 3}})) {}
 };
 
 } // namespace
@@ -498,7 +462,7 @@ void TestTableView::clientRequestsAndFollows()
     QVERIFY(tick.wait());
     QCOMPARE(texts(c.view->kvmTiles()).at(2), QStringLiteral("1"));
 
-    c.client->RecvRemoteSmMsg(describe({{2, 3}, {3, 2}}, {{3, 2}}), local);
+    c.describe(Describe({{2, 3}, {3, 2}}, {{3, 2}}));
     QVERIFY(tick.wait());
     QCOMPARE(texts(c.view->kvmTiles()), (QStringList{"1", "3", "2", "1"}));
     QCOMPARE(texts(c.view->audioTiles()), (QStringList{"1", "1", "2", "1"}));
@@ -507,6 +471,70 @@ void TestTableView::clientRequestsAndFollows()
     answer.run(-1, 0, [&] { QTest::mouseClick(c.view->audioTiles().at(0), Qt::LeftButton); });
     QCOMPARE(answer.name, QStringLiteral("input popup menu"));
     QCOMPARE(sent.count(), 2);
+}
+
+void TestTableView::noInput_data()
+{
+    QTest::addColumn<bool>("kvmNone");
+    QTest::addColumn<bool>("audioNone");
+    QTest::newRow("kvm") << true << false;
+    QTest::newRow("audio") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// The monitor puts output 2 (on input 3 for both types) on no input: an
+// open table empties that tile within a tick, a table opened afterwards
+// shows it empty from the start, and the empty tile still offers the inputs
+// for its row.
+void TestTableView::noInput()
+{
+    QFETCH(bool, kvmNone);
+    QFETCH(bool, audioNone);
+    using viewclient::ViewClient;
+    const QString none = Describe({{2, kvmNone ? 0 : 3}}, {{2, audioNone ? 0 : 3}});
+    const QStringList kvmShown{"1", kvmNone ? "" : "3", "1", "1"};
+    const QStringList audioShown{"1", audioNone ? "" : "3", "1", "1"};
+
+    ViewClient<TableView> open(TableViewType, Describe({{2, 3}}, {{2, 3}}));
+    QVERIFY(open.view);
+    QVERIFY(QTest::qWaitForWindowExposed(open.client));
+    QCOMPARE(texts(open.view->kvmTiles()), (QStringList{"1", "3", "1", "1"}));
+    open.describe(none);
+    QTRY_COMPARE(texts(open.view->kvmTiles()), kvmShown);
+    QTRY_COMPARE(texts(open.view->audioTiles()), audioShown);
+
+    ViewClient<TableView> later(TableViewType, none);
+    QVERIFY(later.view);
+    QCOMPARE(texts(later.view->kvmTiles()), kvmShown);
+    QCOMPARE(texts(later.view->audioTiles()), audioShown);
+    QVERIFY(QTest::qWaitForWindowExposed(later.client));
+    QSignalSpy tick(later.view->redrawTimer(), &QTimer::timeout);
+    QVERIFY(tick.wait());
+    QCOMPARE(texts(later.view->kvmTiles()), kvmShown);
+    QCOMPARE(texts(later.view->audioTiles()), audioShown);
+
+    QSignalSpy sent(later.client.data(), &BaseSwitchView::SendMsgToSm);
+    const struct {
+        bool none;
+        ViewIcon* tile;
+        const char* menu;
+        const char* request;
+    } empties[] = {
+        {kvmNone, later.view->kvmTiles().at(1), "Change Connection -> Kvm/Video", "10:(c1,s2,o2,i3):\r\n"},
+        {audioNone, later.view->audioTiles().at(1), "Change Connection -> Audio", "11:(c1,s2,o2,i3):\r\n"},
+    };
+    for (const auto& empty : empties) {
+        if (!empty.none)
+            continue;
+        sent.clear();
+        MenuAnswer answer;
+        answer.run(0, 3, [&] { QTest::mouseClick(empty.tile, Qt::LeftButton); });
+        QCOMPARE(answer.name, QStringLiteral("input popup menu"));
+        QCOMPARE(answer.top, QStringList{empty.menu});
+        QCOMPARE(answer.items.size(), 8);
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0).at(0).toString(), QString::fromLatin1(empty.request));
+    }
 }
 
 // The monitor reports the switch removed while a menu of its table is
