@@ -13,7 +13,7 @@ cmake --build "$dir" -j"$(nproc)" --target screenshot_tour switch_emulator
 # A desktop of ordinary size: the views scale down on small ones.
 screen=$(mktemp --suffix=.json)
 trap 'rm -f "$screen"' EXIT
-echo '{"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,"physicalDpi":96}]}' >"$screen"
+echo '{"screens":[{"name":"s","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"physicalDpi":96}]}' >"$screen"
 export QT_QPA_PLATFORM="offscreen:configfile=$screen"
 export EMULATOR_BIN="$PWD/$dir/tests/emulator/switch_emulator"
 tour="$PWD/$dir/tests/e2e/screenshot_tour"

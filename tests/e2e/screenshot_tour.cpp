@@ -1,33 +1,39 @@
-// Renders the windows of both programs against emulated units into PNG
-// files: the monitor window, and the control program's main window with a
-// matrix, a line and a table view. Run by tools/screenshots.sh:
+// Renders the windows of both programs against the demo's emulated units
+// (those tools/run.sh starts) into PNG files: the monitor window, and the
+// control program's main window with a matrix, a line and a table view.
+// Run by tools/screenshots.sh:
 //
 //   screenshot_tour <output folder>
 //
 // The monitor and the control program run in this one process, on port 9901
-// and on an emulated line behind COM1 (EMULATOR_BIN names the emulator).
+// and on two emulated lines behind COM1 and COM2 (EMULATOR_BIN names the
+// emulator). Names and a connection are made as a user makes them: a click
+// in a view, its menu, the rename dialog.
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include <cstdio>
 #include <memory>
 
-#include "control/floatwindow.h"
 #include "control/matrixswitcher.h"
 #include "control/monitorlauncher.h"
-#include "control/switchlistview.h"
 #include "emulator_control.h"
 #include "model/settingshandler.h"
 #include "model/virtualswitch.h"
 #include "monitor/switchmonitor.h"
+#include "tests/views_matrix/matrixviewdriver.h"
 #include "views/baseswitchview.h"
+#include "views/lineview.h"
+#include "views/matrixlayout.h"
+#include "views/matrixview.h"
+#include "views/viewicon.h"
+#include "views/viewtype.h"
 
 namespace {
 
@@ -67,10 +73,11 @@ bool Save(QWidget* widget, const QDir& out, const QString& name)
     return true;
 }
 
-BaseSwitchView* FindView(MatrixSwitcher& window, int viewType, int unit)
+BaseSwitchView* FindView(MatrixSwitcher& window, int viewType, int comport, int unit)
 {
     for (BaseSwitchView* view : window.OpenViews()) {
-        if (view->GetViewType() == viewType && view->GetSwitchNumber() == unit)
+        if (view->GetViewType() == viewType && view->GetComport() == comport
+            && view->GetSwitchNumber() == unit)
             return view;
     }
     return nullptr;
@@ -91,6 +98,61 @@ int Fail(const char* what)
     return 1;
 }
 
+// The rename dialog, answered as a user types a name and presses OK.
+void TypeName(matrixtest::UiDriver& ui, const QString& name)
+{
+    ui.then([&ui, name](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        if (!dialog) {
+            ui.unexpected << QString::fromLatin1(w->metaObject()->className());
+            w->close();
+            return;
+        }
+        dialog->setTextValue(name);
+        dialog->accept();
+    });
+}
+
+// A right click on an output's name in a matrix view, "Rename", the dialog.
+void RenameOutput(matrixtest::UiDriver& ui, MatrixView* view, int output, const QString& name)
+{
+    ui.choose({QStringLiteral("Rename")});
+    TypeName(ui, name);
+    const QPoint at = view->matrixLayout()->OutputNameRect(output).center();
+    matrixtest::Click(view, at, at, Qt::RightButton);
+}
+
+// The same on an input's tile in a line view.
+bool RenameInput(matrixtest::UiDriver& ui, LineView* view, int input, const QString& name)
+{
+    QWidget* row = view->inputRows().value(input - 1);
+    ViewIcon* tile = row ? row->findChild<ViewIcon*>() : nullptr;
+    if (!tile)
+        return false;
+    ui.choose({QStringLiteral("Rename")});
+    TypeName(ui, name);
+    const QPoint at = tile->rect().center();
+    matrixtest::Click(tile, at, at, Qt::RightButton);
+    return true;
+}
+
+// Shows the one view alone in the workspace's corner, then the main window.
+bool SaveAlone(MatrixSwitcher& window, BaseSwitchView* view, const QDir& out, const char* file)
+{
+    QMdiSubWindow* frame = FrameOf(window, view);
+    if (!frame)
+        return false;
+    for (QMdiSubWindow* other : window.Workspace()->subWindowList())
+        other->setVisible(other == frame);
+    frame->move(8, 8);
+    window.Workspace()->setActiveSubWindow(frame);
+    Settle(400);
+    const bool saved = Save(&window, out, QString::fromLatin1(file));
+    for (QMdiSubWindow* other : window.Workspace()->subWindowList())
+        other->show();
+    return saved;
+}
+
 int Run(const QDir& out)
 {
     // Options and port names of this run only.
@@ -100,25 +162,25 @@ int Run(const QDir& out)
     QDir::setCurrent(work.path());
     SettingsHandler settings;
     settings.Init(SettingsHandler::Windows, "/Quenlor/Pellor2K");
-    settings.SetSmMaxComport(1);
+    settings.SetSmMaxComport(2);
     settings.SetSmRunTimes(1);
     settings.SetGuiRunTimes(1);
     settings.SetRemoteOnly(false);
     settings.SetDefaultViews({1});
 
-    SwitchEmulator emu;
-    if (!emu.start())
-        return Fail(qPrintable(emu.lastError()));
-    if (!emu.addUnit(1, 8, 8) || !emu.addUnit(2, 4, 4))
+    // The demo's lines: units 1 (4 inputs, 8 outputs) and 3 (16 x 16) on
+    // COM1, unit 2 (8 inputs, 4 outputs) on COM2, in their power-on state.
+    SwitchEmulator com1;
+    SwitchEmulator com2;
+    if (!com1.start())
+        return Fail(qPrintable(com1.lastError()));
+    if (!com2.start())
+        return Fail(qPrintable(com2.lastError()));
+    if (!com1.addUnit(1, 4, 8) || !com1.addUnit(3, 16, 16) || !com2.addUnit(2, 8, 4))
         return Fail("the emulator refused a unit");
-    // A matrix that is not just the power-on diagonal.
-    const int kvm[] = {3, 3, 1, 5, 8, 2, 2, 7};
-    for (int o = 1; o <= 8; ++o) {
-        emu.setConnection(1, false, o, kvm[o - 1]);
-        emu.setConnection(1, true, o, o % 2 ? kvm[o - 1] : 4);
-    }
-    qputenv("COM1", emu.ptyPath().toLocal8Bit());
-    for (int n = 2; n <= SwitchMonitor::kComPorts; ++n)
+    qputenv("COM1", com1.ptyPath().toLocal8Bit());
+    qputenv("COM2", com2.ptyPath().toLocal8Bit());
+    for (int n = 3; n <= SwitchMonitor::kComPorts; ++n)
         qputenv(qPrintable(QStringLiteral("COM%1").arg(n)), "/nonexistent/com");
 
     auto monitor = std::make_unique<SwitchMonitor>(nullptr, nullptr, Qt::WindowFlags{});
@@ -129,49 +191,77 @@ int Run(const QDir& out)
     window->SetMonitorLauncher(std::make_unique<NoLauncher>());
     window->resize(1180, 820);
     window->Go();
-    std::printf("waiting for the monitor's first scan (about 20 s)\n");
+    std::printf("waiting for the monitor's first scan to find the three units (about 30 s)\n");
     std::fflush(stdout);
-    if (!WaitFor([&] { return window->OpenViews().size() == 2; }, 90000))
+    if (!WaitFor([&] { return window->OpenViews().size() == 3; }, 180000))
         return Fail("the units did not show up");
+    Settle(300);
 
+    BaseSwitchView* unit1 = FindView(*window, MatrixViewType, 1, 1);
+    BaseSwitchView* unit2 = FindView(*window, MatrixViewType, 2, 2);
+    BaseSwitchView* unit3 = FindView(*window, MatrixViewType, 1, 3);
+    auto* matrix = unit1 ? unit1->findChild<MatrixView*>() : nullptr;
+    if (!matrix || !unit2 || !unit3)
+        return Fail("a matrix view is missing");
+
+    // Two outputs renamed and output 2 put on input 3 for keyboard/video,
+    // all with the mouse in unit 1's matrix view.
+    matrixtest::UiDriver ui;
+    RenameOutput(ui, matrix, 1, QStringLiteral("Front desk"));
+    RenameOutput(ui, matrix, 2, QStringLiteral("Lab bench"));
+    ui.choose({QStringLiteral("Connect Kvm/Video")});
+    const QPoint cell = matrix->matrixLayout()->CellRect(2, 3).center();
+    matrixtest::Click(matrix, cell, cell, Qt::LeftButton);
+    const QPointer<BaseSwitchView> watched(unit1);
+    if (!WaitFor([&] {
+            return watched && watched->virtualSwitch()->GetConnectedInputNumber(2, CT::Kvm) == 3;
+        }, 60000))
+        return Fail("the connection did not arrive");
+    if (!ui.unexpected.isEmpty() || ui.pending() != 0)
+        return Fail(qPrintable(QStringLiteral("the clicks went astray: ") + ui.unexpected.join(", ")));
+    if (watched->virtualSwitch()->GetOutputPort(2)->GetName() != QLatin1String("Lab bench"))
+        return Fail("the matrix view's renames went astray");
+
+    // The three side by side, none over another, as a user drags them.
+    window->resize(1340, 700);
+    FrameOf(*window, unit1)->move(0, 0);
+    FrameOf(*window, unit2)->move(0, FrameOf(*window, unit1)->height());
+    FrameOf(*window, unit3)->move(FrameOf(*window, unit2)->width(), 0);
+    Settle(400);
+    bool ok = Save(window.get(), out, QStringLiteral("control-matrix.png"));
+
+    // Closed, the view keeps its names in the name file, where the views
+    // opened next find them; an input gets a name in the line view.
+    FrameOf(*window, unit1)->close();
+    if (!WaitFor([&] { return !watched; }, 5000))
+        return Fail("the matrix view did not close");
     window->slot_OpenLocalLineView(1, 1);
     window->slot_OpenLocalTableView(1, 1);
-    if (!WaitFor([&] { return FindView(*window, 2, 1) && FindView(*window, 3, 1); }, 5000))
+    BaseSwitchView* line = nullptr;
+    BaseSwitchView* table = nullptr;
+    if (!WaitFor([&] {
+            line = FindView(*window, LineViewType, 1, 1);
+            table = FindView(*window, TableViewType, 1, 1);
+            const QMdiSubWindow* lineFrame = line ? FrameOf(*window, line) : nullptr;
+            const QMdiSubWindow* tableFrame = table ? FrameOf(*window, table) : nullptr;
+            return lineFrame && tableFrame && lineFrame->isVisible() && tableFrame->isVisible();
+        }, 10000))
         return Fail("the line and table views did not open");
-    const char* inputs[] = {"Server A", "Server B", "Build host", "Mail", "Web", "Backup",
-                            "Test rig", "Spare"};
-    const char* outputs[] = {"Desk 1", "Desk 2", "Lab", "Rack KVM", "Desk 3", "Office",
-                             "Projector", "NOC"};
-    // Every view has a model of its own: each gets the names, as each
-    // would read them from the name file.
-    for (BaseSwitchView* view : window->OpenViews()) {
-        if (view->GetSwitchNumber() != 1)
-            continue;
-        for (int p = 1; p <= 8; ++p) {
-            view->virtualSwitch()->SetInputPortName(p, QString::fromLatin1(inputs[p - 1]));
-            view->virtualSwitch()->SetOutputPortName(p, QString::fromLatin1(outputs[p - 1]));
-        }
-    }
-    Settle(500);
+    auto* lines = line->findChild<LineView*>();
+    if (!lines)
+        return Fail("the line view has no lines");
+    if (!RenameInput(ui, lines, 1, QStringLiteral("Web server"))
+        || !RenameInput(ui, lines, 3, QStringLiteral("Build host")) || ui.pending() != 0
+        || !ui.unexpected.isEmpty())
+        return Fail("the line view's renames went astray");
+    const VirtualSwitch* named = line->virtualSwitch();
+    if (named->GetOutputPort(1)->GetName() != QLatin1String("Front desk")
+        || named->GetInputPort(3)->GetName() != QLatin1String("Build host"))
+        return Fail("the line view shows other names");
 
-    // Each view of unit 1 alone in the workspace's corner.
-    bool ok = true;
-    const struct { int type; const char* file; } shots[] = {
-        {1, "control-matrix.png"}, {2, "control-line.png"}, {3, "control-table.png"}};
-    const QList<QMdiSubWindow*> frames = window->Workspace()->subWindowList();
-    for (const auto& shot : shots) {
-        QMdiSubWindow* frame = FrameOf(*window, FindView(*window, shot.type, 1));
-        if (!frame)
-            return Fail("a view has no window");
-        for (QMdiSubWindow* other : frames)
-            other->setVisible(other == frame);
-        frame->move(8, 8);
-        window->Workspace()->setActiveSubWindow(frame);
-        Settle(400);
-        ok = Save(window.get(), out, QString::fromLatin1(shot.file)) && ok;
-    }
-    for (QMdiSubWindow* frame : frames)
-        frame->show();
+    window->resize(1000, 640);
+    ok = SaveAlone(*window, line, out, "control-line.png") && ok;
+    ok = SaveAlone(*window, table, out, "control-table.png") && ok;
 
     Settle(300);
     ok = Save(monitor.get(), out, QStringLiteral("monitor.png")) && ok;
