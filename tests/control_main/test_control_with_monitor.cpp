@@ -1,21 +1,43 @@
 // The control program against the real monitor (in this process) on an
-// emulated switch line: the switch is listed and viewed, a view's request
-// drives the unit, and the answer reaches the view.
+// emulated switch line: the switch is listed and viewed, both ends of the
+// link send each write at once, a view's request drives the unit, and the
+// answer reaches the view.
 
+#include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "control/floatwindow.h"
 #include "control/matrixswitcher.h"
+#include "control/monitorlink.h"
 #include "control/switchlistview.h"
 #include "controltestkit.h"
 #include "emulator_control.h"
 #include "model/settingshandler.h"
 #include "model/virtualswitch.h"
 #include "monitorfixture.h"
+#include "monitor/smclientconnection.h"
 #include "views/baseswitchview.h"
+
+namespace {
+// Nagle's rule off: a write does not wait for the peer's acknowledgement of
+// the one before (a delayed acknowledgement takes 40 ms or more).
+bool SendsAtOnce(const QTcpSocket* socket)
+{
+    int on = 0;
+    socklen_t size = sizeof on;
+    return socket
+           && ::getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &on, &size)
+                  == 0
+           && on != 0;
+}
+} // namespace
 
 class TestControlWithMonitor : public QObject {
     Q_OBJECT
@@ -51,6 +73,13 @@ void TestControlWithMonitor::viewDrivesTheUnit()
     QCOMPARE(switches->topLevelItem(0)->text(0), QStringLiteral("Local"));
     QCOMPARE(switches->topLevelItem(0)->text(1), QStringLiteral("COM1"));
     QCOMPARE(switches->topLevelItem(0)->text(2), QStringLiteral(" 1"));
+    // The monitor's answer and the state lines after it are two writes; so
+    // are two requests in a row.
+    QCOMPARE(monitor.Clients().size(), 1);
+    QVERIFY(SendsAtOnce(monitor.Clients().first()->findChild<QTcpSocket*>()));
+    const auto* link = window->findChild<MonitorLink*>();
+    QVERIFY(link && link->IsUp());
+    QVERIFY(SendsAtOnce(link->Socket()));
     QTRY_COMPARE(window->OpenViews().size(), 1);
     BaseSwitchView* view = window->OpenViews().at(0);
     VirtualSwitch* model = view->virtualSwitch();
