@@ -60,6 +60,12 @@ QString SmClientConnection::peeraddress() const
     return peerAddress;
 }
 
+void SmClientConnection::passonqueued()
+{
+    if (!closed && socket->bytesToWrite() > 0)
+        socket->flush();
+}
+
 void SmClientConnection::closeconnection()
 {
     closed = true;
