@@ -3,9 +3,12 @@
 // then 1,000 clients on loopback (a second thread) are connected to it and
 // as many to a minimal broadcaster (min_broadcaster, a process of its own
 // that writes the same burst with one write per client). Requests go to the
-// two in turn; each is timed from the sender's 03 to the last client
-// holding all 15 lines. Prints the table; exits 1 when a bound is missed, 2
-// when the set-up fails.
+// two in turn, each as soon as every client holds the last burst; each is
+// timed from the sender's 03 to the last client holding all 15 lines, and
+// for the sender itself from its request to its last line. Then, with the
+// 1,000 clients, requests go to the monitor alone while its refresh scans
+// of the 15 units run back to back. Prints the table; exits 1 when a bound
+// is missed, 2 when the set-up fails.
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,12 +42,14 @@ const size_t kClientCounts[] = {200, 1000};
 // Per client count and server; the two take turns request by request, so
 // that a change of load on the machine meets both alike.
 constexpr int kRequests = 60;
-// Longer than the system's shortest delayed acknowledgement (40 ms): a
-// client that sent soon after it last received delays its ACK of the 03,
-// and the server's Nagle rule then holds that client's burst until the ACK
-// comes, which measures the timer, not the fan-out.
-constexpr int kGapMs = 60;
+// While the scans run: a scan is about a minute of serial steps, and a
+// request waits for the step under way before it is read, so these meet
+// every part of a scan.
+constexpr int kScanRequests = 30;
 constexpr double kMaxRatio = 1.3;
+// The sender's 03 and its lines are two writes: sent at once, the second
+// follows the first by far less than a delayed acknowledgement (40 ms).
+constexpr double kRequesterGapMs = 20;
 
 // The monitor with the table filled as a scan of the emulated line would
 // leave it, without the scan's minute of serial traffic.
@@ -70,6 +76,20 @@ public:
             record->SetVersionString(QStringLiteral("EMU-SWITCH V1.00\r"));
             switchTable[0][unit - 1] = record;
         }
+    }
+    // Refresh scans of the known units back to back, from now on; the
+    // first starts at once. Call on the monitor's thread.
+    void RunRefreshScans()
+    {
+        knownScanFrequency = 1;
+        KnownSwitchScan();
+    }
+    // The scan under way returns at its next step; no further one starts.
+    void StopScans()
+    {
+        knownScanFrequency = 0;
+        RestartKnownScanTimer();
+        quitting = true;
     }
     // The bytes of one burst as the monitor sends them now.
     QByteArray Burst() const
@@ -98,11 +118,51 @@ bool RaiseDescriptorLimit(rlim_t needed)
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= needed;
 }
 
+// One server's requests: fan-out, the sender's own time, and the part of
+// it from its 03 to its last line.
+struct Times {
+    std::vector<double> fanOutMs;
+    std::vector<double> requesterMs;
+    std::vector<double> requesterGapMs;
+    std::vector<double> roundTripMs;
+    void Add(const bench::RequestTimes& t)
+    {
+        fanOutMs.push_back(t.fanOutMs);
+        requesterMs.push_back(t.requesterMs);
+        requesterGapMs.push_back(t.requesterMs - t.roundTripMs);
+        roundTripMs.push_back(t.roundTripMs);
+    }
+};
+
 struct Sample {
     size_t clients = 0;
-    std::vector<double> monitorMs;
-    std::vector<double> floorMs;
+    Times monitor;
+    Times floor;
 };
+
+double Max(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+std::string Count(size_t clients)
+{
+    return clients == 1000 ? "1,000" : std::to_string(clients);
+}
+
+// Median, 95th percentile and maximum of the fan-out, the sender's own
+// median and maximum, and its largest wait from 03 to its last line.
+void AddRows(bench::ReportTable& table, const std::string& what, const Times& t)
+{
+    table.Add({what + ", median", Percentile(t.fanOutMs, 0.5), 0, "ms", 0, true});
+    table.Add({what + ", 95th percentile", Percentile(t.fanOutMs, 0.95), 0, "ms", 0, true});
+    table.Add({what + ", maximum", Max(t.fanOutMs), 0, "ms", 0, true});
+    table.Add({"    sender: 10 to its last 01, median", Percentile(t.requesterMs, 0.5), 0, "ms", 0,
+               true});
+    table.Add({"    sender: 10 to its last 01, maximum", Max(t.requesterMs), 0, "ms", 0, true});
+    table.Add({"    sender: 03 to its last 01, maximum", Max(t.requesterGapMs), kRequesterGapMs,
+               "ms", 1.0});
+}
 
 } // namespace
 
@@ -151,32 +211,37 @@ int main(int argc, char** argv)
                 qint64(burst.size()), kUnits, kClientCounts[0], most, kRequests);
     std::fflush(stdout);
     std::vector<Sample> samples;
+    Times scanning;
     std::string error;
     std::thread driver([&] {
         bench::ClientSwarm toMonitor(SwitchMonitor::GetServerPort());
         bench::ClientSwarm toFloor(kFloorPort);
-        toMonitor.SetGapMs(kGapMs);
-        toFloor.SetGapMs(kGapMs);
+        // Each request as soon as every client holds the last burst.
+        toMonitor.SetGapMs(0);
+        toFloor.SetGapMs(0);
         int r = 0;
+        // Every request moves an output of the next unit, so every burst
+        // carries a change.
+        auto next = [&r] {
+            const std::string line = bench::RequestLine(1, 1 + r % kUnits, 1 + r % kUnitSide,
+                                                        1 + (r / kUnits) % kUnitSide);
+            ++r;
+            return line;
+        };
         for (size_t clients : kClientCounts) {
             if (!toMonitor.Grow(clients, kUnits, error) || !toFloor.Grow(clients, kUnits, error))
                 break;
             Sample sample;
             sample.clients = clients;
-            for (int i = 0; i < kRequests && error.empty(); ++i, ++r) {
-                // Every request moves an output of the next unit, so every
-                // burst carries a change.
-                const std::string request =
-                    bench::RequestLine(1, 1 + r % kUnits, 1 + r % kUnitSide,
-                                       1 + (r / kUnits) % kUnitSide);
-                double roundTripMs = 0;
-                double fanOutMs = 0;
-                if (!toMonitor.Request(request, kUnits, roundTripMs, fanOutMs, error))
+            for (int i = 0; i < kRequests && error.empty(); ++i) {
+                const std::string request = next();
+                bench::RequestTimes times;
+                if (!toMonitor.Request(request, kUnits, times, error))
                     break;
-                sample.monitorMs.push_back(fanOutMs);
-                if (!toFloor.Request(request, kUnits, roundTripMs, fanOutMs, error))
+                sample.monitor.Add(times);
+                if (!toFloor.Request(request, kUnits, times, error))
                     break;
-                sample.floorMs.push_back(fanOutMs);
+                sample.floor.Add(times);
             }
             if (!error.empty())
                 break;
@@ -184,7 +249,24 @@ int main(int argc, char** argv)
             std::printf("  %zu clients done\n", clients);
             std::fflush(stdout);
         }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (error.empty()) {
+            QMetaObject::invokeMethod(&monitor, [&] { monitor.RunRefreshScans(); },
+                                      Qt::QueuedConnection);
+            for (int i = 0; i < kScanRequests && error.empty(); ++i) {
+                bench::RequestTimes times;
+                if (toMonitor.Request(next(), kUnits, times, error))
+                    scanning.Add(times);
+            }
+            std::printf("  %zu clients with scans running done\n", most);
+            std::fflush(stdout);
+        }
+        QMetaObject::invokeMethod(
+            &app,
+            [&] {
+                monitor.StopScans();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
@@ -195,17 +277,20 @@ int main(int argc, char** argv)
 
     bench::ReportTable table;
     for (const Sample& s : samples) {
-        const std::string n = s.clients == 1000 ? "1,000" : std::to_string(s.clients);
+        const std::string n = Count(s.clients);
         // The floor's own figure bounds the monitor's: both are read by the
         // same clients in the same minute.
-        table.Add({"fan-out to " + n + " clients, median", Percentile(s.monitorMs, 0.5),
-                   Percentile(s.floorMs, 0.5), "ms", kMaxRatio});
-        table.Add({"fan-out to " + n + " clients, 95th percentile",
-                   Percentile(s.monitorMs, 0.95), 0, "ms", 0, true});
-        table.Add({"  minimal broadcaster, median", Percentile(s.floorMs, 0.5), 0, "ms", 0,
-                   true});
-        table.Add({"  minimal broadcaster, 95th percentile", Percentile(s.floorMs, 0.95), 0,
+        table.Add({"fan-out to " + n + " clients, median", Percentile(s.monitor.fanOutMs, 0.5),
+                   Percentile(s.floor.fanOutMs, 0.5), "ms", kMaxRatio});
+        AddRows(table, "  monitor", s.monitor);
+        AddRows(table, "  minimal broadcaster", s.floor);
+    }
+    if (!scanning.fanOutMs.empty()) {
+        AddRows(table, "fan-out, scans running", scanning);
+        table.Add({"    sender: 10 to its 03, median", Percentile(scanning.roundTripMs, 0.5), 0,
                    "ms", 0, true});
+        table.Add({"    sender: 10 to its 03, maximum", Max(scanning.roundTripMs), 0, "ms", 0,
+                   true});
     }
     table.Note(QStringLiteral("in-process SwitchMonitor on the main thread, 15 units of 8 x 8 "
                               "on one emulated line; one burst is %1 bytes; the minimal "
@@ -216,6 +301,14 @@ int main(int argc, char** argv)
                    .toStdString());
     table.Note("fan-out: from the sender's 03 to the last client holding all 15 lines; "
                "the bound is the minimal broadcaster's median times 1.3");
+    table.Note("sender: client 0, from its request to its last line; its 03 and its "
+               "lines come as two writes, which must not wait for its acknowledgement of "
+               "the first (a delayed acknowledgement is 40 ms or more)");
+    table.Note(QStringLiteral("scans running: %1 requests to the monitor alone while refresh "
+                              "scans of the 15 units run back to back; a request waits for "
+                              "the scan's serial step under way before it is read")
+                   .arg(kScanRequests)
+                   .toStdString());
     table.Note("debug output of the broadcasts is formatted but dropped (no terminal cost)");
     table.Note(QStringLiteral("bench run %1 s")
                    .arg((bench::NowMs() - benchStart) / 1000.0, 0, 'f', 0)

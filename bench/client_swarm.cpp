@@ -20,7 +20,9 @@ namespace bench {
 namespace {
 
 constexpr int kServerPort = 9901;
-constexpr double kStepTimeoutMs = 10000;
+// A request met by a scan waits for the scan's serial step before it is
+// read; this bounds only a failure.
+constexpr double kStepTimeoutMs = 60000;
 constexpr double kQuietMs = 500;
 
 int Connect(int port)
@@ -136,16 +138,18 @@ bool ClientSwarm::Send(size_t i, const std::string& line)
     return true;
 }
 
-bool ClientSwarm::Request(const std::string& line, int linesPerBurst, double& roundTripMs,
-                          double& fanOutMs, std::string& error)
+bool ClientSwarm::Request(const std::string& line, int linesPerBurst, RequestTimes& times,
+                          std::string& error)
 {
+    // A request meets an idle server: the tail of the last broadcast
+    // (returning from its writes) is not part of this round trip. What
+    // came meanwhile is not counted for this request.
+    Pump(gapMs_);
     base_.resize(clients_.size());
     for (size_t i = 0; i < clients_.size(); ++i)
         base_[i] = clients_[i].lines;
     const int answersBefore = clients_[0].answers;
-    // A request meets an idle server: the tail of the last broadcast
-    // (returning from its writes) is not part of this round trip.
-    Pump(gapMs_);
+    clients_[0].target = base_[0] + linesPerBurst + 1;
     const double sent = NowMs();
     if (!Send(0, line)
         || !PumpUntil([&] { return clients_[0].answers > answersBefore; }, kStepTimeoutMs)) {
@@ -166,8 +170,9 @@ bool ClientSwarm::Request(const std::string& line, int linesPerBurst, double& ro
         error = "not every client got the burst after " + line;
         return false;
     }
-    roundTripMs = answered - sent;
-    fanOutMs = NowMs() - answered;
+    times.roundTripMs = answered - sent;
+    times.fanOutMs = NowMs() - answered;
+    times.requesterMs = clients_[0].reachedMs - sent;
     return true;
 }
 
@@ -180,6 +185,8 @@ void ClientSwarm::Take(Client& c, bool watchAnswers, const char* data, size_t n)
             continue;
         ++c.lines;
         if (watchAnswers) {
+            if (c.lines == c.target)
+                c.reachedMs = NowMs();
             if (c.pending.compare(0, 3, "03:") == 0) {
                 ++c.answers;
                 c.answeredMs = NowMs();
@@ -202,13 +209,12 @@ SwarmResult RunSwarm(const SwarmPlan& plan)
     for (int r = 0; r < plan.requests; ++r) {
         const int com = 1 + r % plan.comPorts;
         const int unit = 1 + (r / plan.comPorts) % plan.unitsPerPort;
-        double roundTripMs = 0;
-        double fanOutMs = 0;
+        RequestTimes times;
         if (!swarm.Request(RequestLine(com, unit, 1 + r % 4, 1 + (r / 4) % 4), plan.unitsKnown,
-                           roundTripMs, fanOutMs, result.error))
+                           times, result.error))
             return result;
-        result.roundTripMs.push_back(roundTripMs);
-        result.fanOutMs.push_back(fanOutMs);
+        result.roundTripMs.push_back(times.roundTripMs);
+        result.fanOutMs.push_back(times.fanOutMs);
         if ((r + 1) % 100 == 0) {
             std::printf("  %d requests\n", r + 1);
             std::fflush(stdout);

@@ -12,6 +12,13 @@
 
 namespace bench {
 
+// The times of one request, in ms.
+struct RequestTimes {
+    double roundTripMs = 0; // request sent -> its 03 read
+    double fanOutMs = 0;    // 03 read -> every client holds the burst
+    double requesterMs = 0; // request sent -> the sender holds its 03 and the burst
+};
+
 // Plain non-blocking sockets to one loopback port, read with poll().
 class ClientSwarm {
 public:
@@ -24,10 +31,10 @@ public:
     // burst of linesPerBurst lines its arrival causes has reached it; then
     // waits until nothing more arrives.
     bool Grow(size_t count, int linesPerBurst, std::string& error);
-    // Client 0 sends line; roundTripMs runs to its 03, fanOutMs from there
-    // until every client holds linesPerBurst more lines.
-    bool Request(const std::string& line, int linesPerBurst, double& roundTripMs,
-                 double& fanOutMs, std::string& error);
+    // Client 0 sends line and every client waits for linesPerBurst more
+    // lines (client 0 also for its 03).
+    bool Request(const std::string& line, int linesPerBurst, RequestTimes& times,
+                 std::string& error);
     size_t size() const { return clients_.size(); }
     // The quiet time before each request (20 ms unless set).
     void SetGapMs(int ms) { gapMs_ = ms; }
@@ -38,9 +45,12 @@ private:
         long lines = 0;      // line ends received so far
         std::string pending; // unfinished line (client 0 only: it looks for 03)
         int answers = 0;     // 03 lines received (client 0)
-        // When the last 03 was read: before the other clients of the same
+        // When the last 03 was read, and when the line count reached
+        // target (client 0): as read, before the other clients of the same
         // pass, whose bytes may have come in the meantime.
         double answeredMs = 0;
+        long target = 0;
+        double reachedMs = 0;
     };
 
     bool Add();

@@ -3,7 +3,8 @@
 // the order they connected, and whenever a client connects or sends a whole
 // line it writes one fixed burst to every client with one write each (a line
 // from a client is first answered to that client alone). No Qt, no event
-// loop beyond one epoll set; socket options as the monitor's (Nagle on).
+// loop beyond one epoll set; socket options as the monitor's (Nagle's rule
+// off: every write goes out at once).
 //
 //   min_broadcaster PORT BURST_FILE    prints "ready" once it listens
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -165,6 +167,7 @@ int main(int argc, char** argv)
             if (fd == listener) {
                 int client;
                 while ((client = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0) {
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                     epoll_event add{};
                     add.events = EPOLLIN;
                     add.data.fd = client;

@@ -2,8 +2,9 @@
 # Builds the plain configuration and runs the benchmarks: the read-window CPU
 # share, then the monitor's table (round trip, scan CPU and length, fan-out,
 # memory), the monitor's fan-out to 200 and 1,000 clients against a minimal
-# broadcaster, then the control program's table (start-up, repaint, a stream
-# of descriptions, click to wire). Takes about 8 minutes. Uses TCP ports 9901
+# broadcaster (and to 1,000 while refresh scans run), then the control
+# program's table (start-up, repaint, a stream of descriptions, click to
+# wire). Takes about 8 minutes. Uses TCP ports 9901
 # and 9902 on loopback, in a network namespace of its own when run as root;
 # otherwise run it when no monitor or port-9901 test is running.
 set -euo pipefail

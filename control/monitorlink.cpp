@@ -84,6 +84,9 @@ void MonitorLink::OnConnected()
     if (state == State::Ended)
         return;
     state = State::Up;
+    // Each write is one whole request line: it goes out at once, not after
+    // the monitor's acknowledgement of the one before.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     startDeadline.reset();
     retryTimer->stop();
     emit Connected();

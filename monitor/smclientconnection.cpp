@@ -26,6 +26,11 @@ SmClientConnection::SmClientConnection(SwitchMonitor* monitor, qintptr socketDes
     CheckPtr(socket, "sm", 71);
     socket->setReadBufferSize(kSocketReadBuffer);
     socket->setSocketDescriptor(socketDescriptor);
+    // Every write is one or more whole messages, so it goes out at once.
+    // Under Nagle's rule a write that follows one the client has not yet
+    // acknowledged (the state lines after the answer to its request) would
+    // wait for the client's delayed acknowledgement, 40 ms or more.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &SmClientConnection::got_readyread_signal);
     connect(socket, &QTcpSocket::disconnected, this,
             &SmClientConnection::got_connectionclosed_signal);
@@ -53,6 +58,12 @@ QStringList SmClientConnection::readlines()
 QString SmClientConnection::peeraddress() const
 {
     return peerAddress;
+}
+
+void SmClientConnection::passonqueued()
+{
+    if (!closed && socket->bytesToWrite() > 0)
+        socket->flush();
 }
 
 void SmClientConnection::closeconnection()

@@ -30,6 +30,10 @@ public:
     QStringList readlines();
     // The peer's dotted address, fixed when the connection was accepted.
     QString peeraddress() const;
+    // Hands what waits in the socket's buffer to the system, as far as it
+    // takes it now; without the event loop, which may be held up for a
+    // while.
+    void passonqueued();
     // Closes the socket from this end; the connection reports no closing
     // of its own afterwards (the caller removes it).
     void closeconnection();

@@ -116,6 +116,12 @@ public:
     void DeleteAllClients();
     static int GetServerPort() { return 9901; }
     static int GetServerBacklog() { return 5; }
+    // What waits in the clients' sockets goes to the system as far as it
+    // takes it now. Every serial command calls it: a scan lets the event
+    // loop run only between its steps, seconds apart, and a client that
+    // fell behind would get its lines no sooner. A client may leave the
+    // list in here.
+    void PassOnQueuedOutput();
     // Message 01 of every known unit on COM 1 up to the highest configured
     // port, traced and sent to every client as one burst.
     void BroadcastKnownUnits();

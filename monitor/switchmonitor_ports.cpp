@@ -105,6 +105,8 @@ bool SwitchMonitor::WritePort(int comPort, const QString& text, bool pause)
             return false;
         port->Open(comPort);
     }
+    // The command, its pause and its read window hold the event loop up.
+    PassOnQueuedOutput();
     // One byte per character. A failed write is not reported here: it shows
     // as silence in the read window that follows.
     const QByteArray bytes = text.toLatin1();

@@ -102,6 +102,15 @@ void SwitchMonitor::EndBurst()
     emit sig_send_bytes_to_all_clients(bytes);
 }
 
+void SwitchMonitor::PassOnQueuedOutput()
+{
+    // A copy: a connection that fails in here leaves the list, and goes
+    // only once the event loop runs.
+    const QList<SmClientConnection*> all = clients;
+    for (SmClientConnection* client : all)
+        client->passonqueued();
+}
+
 void SwitchMonitor::DebugTrace(const QString&) {}
 
 void SwitchMonitor::DeleteServer()

@@ -1,16 +1,23 @@
 // The control program against the real monitor (in this process) on an
-// emulated switch line: the switch is listed and viewed, a view's request
-// drives the unit, and the answer reaches the view; an output that another
+// emulated switch line: the switch is listed and viewed, both ends of the
+// link send each write at once, a view's request drives the unit, and the
+// answer reaches the view; an output that another
 // client puts on no input shows on none in an open and a new view.
 
 #include <QImage>
 #include <QLabel>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "control/floatwindow.h"
+#include "control/monitorlink.h"
 #include "control/matrixswitcher.h"
 #include "control/switchlistview.h"
 #include "controltestkit.h"
@@ -18,6 +25,7 @@
 #include "model/settingshandler.h"
 #include "model/switchstate.h"
 #include "model/virtualswitch.h"
+#include "monitor/smclientconnection.h"
 #include "monitorfixture.h"
 #include "views/baseswitchview.h"
 #include "views/matrixlayout.h"
@@ -100,6 +108,18 @@ QStringList Texts(const QList<ViewIcon*>& tiles)
     return texts;
 }
 
+// Nagle's rule off: a write does not wait for the peer's acknowledgement of
+// the one before (a delayed acknowledgement takes 40 ms or more).
+bool SendsAtOnce(const QTcpSocket* socket)
+{
+    int on = 0;
+    socklen_t size = sizeof on;
+    return socket
+           && ::getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &on, &size)
+                  == 0
+           && on != 0;
+}
+
 } // namespace
 
 class TestControlWithMonitor : public QObject {
@@ -121,6 +141,13 @@ void TestControlWithMonitor::viewDrivesTheUnit()
     QCOMPARE(switches->topLevelItem(0)->text(0), QStringLiteral("Local"));
     QCOMPARE(switches->topLevelItem(0)->text(1), QStringLiteral("COM1"));
     QCOMPARE(switches->topLevelItem(0)->text(2), QStringLiteral(" 1"));
+    // The monitor's answer and the state lines after it are two writes; so
+    // are two requests in a row.
+    QCOMPARE(s.monitor.Clients().size(), 1);
+    QVERIFY(SendsAtOnce(s.monitor.Clients().first()->findChild<QTcpSocket*>()));
+    const auto* link = s.window->findChild<MonitorLink*>();
+    QVERIFY(link && link->IsUp());
+    QVERIFY(SendsAtOnce(link->Socket()));
     VirtualSwitch* model = s.view->virtualSwitch();
     QVERIFY(model->GetConnectedInputNumber(2, CT::Kvm) != 3);
 

@@ -1,16 +1,24 @@
 // Client requests over TCP on loopback against a monitor whose COM1 is an
 // emulated serial line: the command each request sends, the answer, the 01
-// lines that follow, and the requests refused without touching the line.
+// lines that follow, the requests refused without touching the line, and
+// a lagging client's lines while the line is busy.
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+
+#include <sys/socket.h>
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
 #include "model/msgparsers.h"
 #include "model/switchstatetext.h"
+#include "monitor/smclientconnection.h"
 #include "monitorfixture.h"
 
 namespace {
@@ -41,6 +49,7 @@ private slots:
     void requestsInPiecesAndTogether();
     void restoreRefreshesTheUnit();
     void silentUnitIsProbedAndDropped();
+    void queuedOutputMovesWhileTheLineIsBusy();
     void webServerRequest_data();
     void webServerRequest();
 
@@ -299,6 +308,48 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     QCOMPARE(log.at(3).command, QByteArray("RU 01"));
     const qint64 gap = log.at(3).timeMs - log.at(2).timeMs;
     QVERIFY2(gap >= 330 && gap < 750, qPrintable(QString::number(gap)));
+}
+
+void TestMonitorRequests::queuedOutputMovesWhileTheLineIsBusy()
+{
+    // A client that fell behind: what the system does not take waits in the
+    // connection. Small buffers at both ends, as on a network, make it wait
+    // there. A refresh keeps the event loop from running for seconds; the
+    // lines must not wait for it once the client reads again.
+    RawClient behind("127.0.0.12", 4096);
+    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 2000));
+    SmClientConnection* connection = monitor->Clients().last();
+    const auto* socket = connection->findChild<QTcpSocket*>();
+    QVERIFY(socket);
+    const int sendBuffer = 4096;
+    QCOMPARE(::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer,
+                          sizeof sendBuffer),
+             0);
+    const QByteArray bytes(64 * 1024, 'z');
+    connection->sendbytes(bytes);
+    QVERIFY(socket->bytesToWrite() > 0);
+
+    // The client reads from now on, on a thread of its own; this thread
+    // only runs commands on the line, as a refresh does.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            behind.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QDeadlineTimer deadline(20000);
+    int inputs = 0;
+    int outputs = 0;
+    bool echo = false;
+    while (socket->bytesToWrite() > 0 && !deadline.hasExpired())
+        monitor->SendRU(1, 2, inputs, outputs, echo, false);
+    stop = true;
+    reader.join();
+    QCOMPARE(socket->bytesToWrite(), qint64(0));
+    QVERIFY(WaitUntil([&] { return behind.received.endsWith(bytes); }, 5000, {&behind}));
+    QCOMPARE(behind.received.size(), Msg01(*monitor->Record(1, 1)).size()
+                                         + Msg01(*monitor->Record(1, 2)).size() + bytes.size());
 }
 
 void TestMonitorRequests::webServerRequest_data()
