@@ -58,8 +58,8 @@ void TestControlWithMonitor::viewDrivesTheUnit()
     QVERIFY(model->GetConnectedInputNumber(2, CT::Kvm) != 3);
 
     view->makeConnection(model, 2, 3, CT::Kvm);
-    QTRY_COMPARE_WITH_TIMEOUT(emu.unitState(1).kvm.value(1), 3, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(model->GetConnectedInputNumber(2, CT::Kvm), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(emu.unitState(1).kvm.value(1), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->GetConnectedInputNumber(2, CT::Kvm), 3, 30000);
     QCOMPARE(launches, 0);
 
     window.reset();

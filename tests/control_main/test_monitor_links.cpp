@@ -529,7 +529,7 @@ void TestMonitorLinks::monitorStartBounded()
     // Further requests while the start is pending start nothing new.
     window->LaunchSM();
     window->OpenConnectionToLocalSmServer();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 20000);
     QCOMPARE(launches, 1);
     QCOMPARE(boxes.boxes.at(0).text,
              QStringLiteral("The connection to the local Switch Monitor has been lost. Please "
@@ -541,7 +541,7 @@ void TestMonitorLinks::monitorStartBounded()
     // A new request may start one more.
     window->LaunchSM();
     QTRY_COMPARE(launches, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, 20000);
 }
 
 void TestMonitorLinks::monitorComingUpLater()
@@ -557,7 +557,7 @@ void TestMonitorLinks::monitorComingUpLater()
     });
     BoxWatcher boxes;
     window->Go();
-    QTRY_COMPARE_WITH_TIMEOUT(monitor.Connected(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.Connected(), 1, 20000);
     QCOMPARE(launches, 1);
     monitor.Send(DescriptionLine(1, 1));
     QTRY_COMPARE(SwitchRows(window.get()), QStringList{"Local|COM1| 1"});

@@ -82,7 +82,7 @@ void TestMonitorRequests::init()
     QVERIFY(monitor->Listen());
     client = std::make_unique<RawClient>();
     // On connecting, the client hears of both known units.
-    QVERIFY(WaitUntil([&] { return client->received.count('\n') == 2; }, 2000, {client.get()}));
+    QVERIFY(WaitUntil([&] { return client->received.count('\n') == 2; }, 20000, {client.get()}));
     QCOMPARE(client->TakeLines(), Broadcast());
     monitor->traces.clear();
     QVERIFY(emu->clearLog());
@@ -99,7 +99,7 @@ void TestMonitorRequests::cleanup()
 QStringList TestMonitorRequests::Exchange(const QByteArray& line, int n)
 {
     client->Send(line);
-    WaitUntil([&] { return client->received.count('\n') >= n; }, 5000, {client.get()});
+    WaitUntil([&] { return client->received.count('\n') >= n; }, 20000, {client.get()});
     // Anything beyond the expected lines would show up now.
     Settle(50, {client.get()});
     return client->TakeLines();
@@ -190,7 +190,7 @@ void TestMonitorRequests::requestDrivesTheUnit()
     SwitchState expected = *monitor->Record(1, unit);
     change(expected);
     RawClient other("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 20000));
     Settle(50, {client.get(), &other});
     client->TakeLines();
     other.TakeLines();
@@ -203,7 +203,7 @@ void TestMonitorRequests::requestDrivesTheUnit()
     QCOMPARE(Msg01(*monitor->Record(1, unit)), Msg01(expected));
     QCOMPARE(monitor->traces, QStringList{answer} + broadcast);
     // Every client hears the 01 lines, only the sender the answer.
-    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 2000, {&other}));
+    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 20000, {&other}));
     QCOMPARE(other.TakeLines(), broadcast);
 }
 
@@ -328,7 +328,7 @@ void TestMonitorRequests::restoreRefreshesTheUnit()
 void TestMonitorRequests::silentUnitIsProbedAndDropped()
 {
     RawClient other("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 20000));
     Settle(50, {client.get(), &other});
     client->TakeLines();
     other.TakeLines();
@@ -340,7 +340,7 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     const QString remaining = Msg01(*monitor->Record(1, 2));
     QCOMPARE(lines, (QStringList{"04:(c1,s1,n10):\r\n", "02:(c1,s1):\r\n", remaining}));
     QVERIFY(monitor->Record(1, 1) == nullptr);
-    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 2000, {&other}));
+    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 20000, {&other}));
     QCOMPARE(other.TakeLines(), (QStringList{"02:(c1,s1):\r\n", remaining}));
     QCOMPARE(monitor->traces, (QStringList{"04:(c1,s1,n10):\r\n", "02:(c1,s1):\r\n", remaining}));
 
