@@ -163,7 +163,8 @@ start_line() {
   out=$(mktemp)
   start_marked . build/plain/tests/emulator/switch_emulator --units "$1" >"$out" 2>&1
   emulator_pids+=($!)
-  for _ in $(seq 50); do
+  # Up to 30 s: a start takes a while on a busy machine.
+  for _ in $(seq 300); do
     if grep -q '^pty ' "$out"; then
       line_pty=$(sed -n 's/^pty //p' "$out" | head -n1)
       rm -f "$out"

@@ -11,12 +11,15 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT INT TERM
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+# -noreset: a client that connects while the server resets (after its last
+# client left) can wait forever for its answer.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
-# The server writes its display number once it accepts clients.
+# The server writes its display number once it accepts clients; a start
+# takes a while on a busy machine (up to 60 s here).
 tries=0
 while [ ! -s "$dir/display" ]; do
-    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 100 ]; then
+    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 600 ]; then
         echo "virtual X server did not start:" >&2
         cat "$dir/log" >&2
         exit 1

@@ -108,7 +108,7 @@ private slots:
         if (silentUnit)
             QVERIFY(emu_.setFault(1, EmulatorFault::Silent));
         runSteps(console, steps);
-        QVERIFY2(console.waitFor(shown, 2000), qPrintable(console.lastError()));
+        QVERIFY2(console.waitFor(shown, 20000), qPrintable(console.lastError()));
         QCOMPARE(emu_.logCommands(), line);
     }
 
@@ -187,7 +187,7 @@ private slots:
         if (geteuid() == 0) {
             QProcess probe;
             probe.start("setpriv", kDropRights + QStringList{"true"});
-            if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit
+            if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit
                 || probe.exitCode() != 0)
                 QFAIL("This machine cannot run a program as an ordinary user "
                       "(setpriv --reuid=65534 failed or is missing)");

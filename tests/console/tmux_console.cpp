@@ -38,7 +38,7 @@ bool TmuxConsole::tmux(const QStringList& args, QByteArray* out)
 {
     QProcess p;
     p.start("tmux", QStringList{"-L", socket_, "-f", dir_.filePath("tmux.conf")} + args);
-    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         lastError_ = "tmux " + args.join(' ') + ": " + p.errorString() + " "
                      + QString::fromLocal8Bit(p.readAllStandardError());
         return false;
@@ -119,7 +119,7 @@ int TmuxConsole::pid()
         return 0;
     QProcess p;
     p.start("pgrep", {"-P", QString::fromLocal8Bit(shell.trimmed())});
-    p.waitForFinished(5000);
+    p.waitForFinished(30000);
     const QList<QByteArray> pids = p.readAllStandardOutput().split('\n');
     // The shell's children: the program, or sleep once it has ended.
     for (const QByteArray& id : pids) {

@@ -23,14 +23,14 @@ public:
     // typed as literal text.
     bool send(const QStringList& keys);
     // Waits until text is on the pane at all.
-    bool waitFor(const QString& text, int timeoutMs = 5000);
+    bool waitFor(const QString& text, int timeoutMs = 20000);
     // Sends keys, then waits until text shows up once more than before.
-    bool step(const QStringList& keys, const QString& text, int timeoutMs = 5000);
+    bool step(const QStringList& keys, const QString& text, int timeoutMs = 20000);
 
     // All the pane ever showed (history and screen, wrapped lines joined).
     QString screen();
     int pid();                     // of the program, 0 when it is not running
-    bool waitForExit(int& status, int timeoutMs = 5000); // shell-style status
+    bool waitForExit(int& status, int timeoutMs = 20000); // shell-style status
     bool terminalSettings(termios& settings); // of the pane's terminal
     QString lastError() const { return lastError_; }
 

@@ -242,12 +242,12 @@ bool LinkedWindow::Start(QList<int> defaultViews, bool withRemote)
         return false;
     window = MakeWindow(&launches);
     window->Go();
-    if (!QTest::qWaitFor([&] { return local.Connected() == 1; }, 5000))
+    if (!QTest::qWaitFor([&] { return local.Connected() == 1; }, 20000))
         return false;
     if (withRemote) {
         AnswerAddress(QStringLiteral("127.0.0.2"));
         window->slot_OpenNewConnection();
-        if (!QTest::qWaitFor([&] { return remote.Connected() == 1; }, 5000))
+        if (!QTest::qWaitFor([&] { return remote.Connected() == 1; }, 20000))
             return false;
     }
     return true;

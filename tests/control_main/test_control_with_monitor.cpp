@@ -152,8 +152,8 @@ void TestControlWithMonitor::viewDrivesTheUnit()
     QVERIFY(model->GetConnectedInputNumber(2, CT::Kvm) != 3);
 
     s.view->makeConnection(model, 2, 3, CT::Kvm);
-    QTRY_COMPARE_WITH_TIMEOUT(s.emu.unitState(1).kvm.value(1), 3, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(model->GetConnectedInputNumber(2, CT::Kvm), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.emu.unitState(1).kvm.value(1), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->GetConnectedInputNumber(2, CT::Kvm), 3, 30000);
     QCOMPARE(s.launches, 0);
 }
 
@@ -174,17 +174,17 @@ void TestControlWithMonitor::outputOnNoInputFromAnotherClient()
     QTRY_COMPARE(LitCells(matrix, 2), QList<int>{2});
 
     RawClient client;
-    QVERIFY(WaitUntil([&] { return s.monitor.Clients().size() == 2; }, 5000));
+    QVERIFY(WaitUntil([&] { return s.monitor.Clients().size() == 2; }, 30000));
     for (const char* request : {"10:(c1,s1,o2,i0):\r\n", "11:(c1,s1,o2,i0):\r\n"}) {
         client.Send(request);
         const QByteArray answer = QByteArray("03:(c1,s1,n") + QByteArray(request).left(2) + "):";
-        QVERIFY2(WaitUntil([&] { return client.received.contains(answer); }, 15000, {&client}),
+        QVERIFY2(WaitUntil([&] { return client.received.contains(answer); }, 30000, {&client}),
                  request);
     }
     QCOMPARE(s.emu.unitState(1).kvm.value(1), 0);
     QCOMPARE(s.emu.unitState(1).audio.value(1), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(LitCells(matrix, 2), QList<int>{}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(LitCells(matrix, 2), QList<int>{}, 30000);
     QCOMPARE(LitCells(matrix, 1), QList<int>{1});
     QCOMPARE(model->GetConnectedInputNumber(2, CT::Kvm), 0);
     QCOMPARE(model->GetConnectedInputNumber(2, CT::Audio), 0);

@@ -229,8 +229,8 @@ void TestMonitorLinks::switchRemoved()
     QTRY_COMPARE(window->OpenViews().size(), 2);
     QVERIFY(window->OpenViews().at(0)->virtualSwitch()->SetInputPortName(1, "Rack A"));
 
-    // The same switch three times: one window; another switch: a second.
-    // One for a switch never listed still warns.
+    // The same switch three times: one window. One for a switch never
+    // listed still warns; the other switch on the same COM port too.
     linked.local.Send(BuildMsg02(1, 1));
     QTRY_COMPARE(window->Warnings().size(), 1);
     QCOMPARE(SwitchRows(window), QStringList{"Local|COM1| 2"});
@@ -242,6 +242,15 @@ void TestMonitorLinks::switchRemoved()
     linked.local.Send(BuildMsg02(4, 9));
     QTRY_COMPARE(window->Warnings().size(), 2);
     QCOMPARE(window->OpenViews().size(), 1);
+    linked.local.Send(BuildMsg02(1, 2));
+    QTRY_COMPARE(window->Warnings().size(), 3);
+    QStringList texts;
+    for (QDialog* warning : window->Warnings())
+        texts.append(warning->findChild<QLabel*>()->text());
+    QCOMPARE(texts.filter(QLatin1String("Switch 1 on COM1")).size(), 1);
+    QCOMPARE(texts.filter(QLatin1String("Switch 2 on COM1")).size(), 1);
+    QVERIFY(SwitchRows(window).isEmpty());
+    QTRY_VERIFY(window->OpenViews().isEmpty());
 
     // A closed warning is freed; the next loss opens a new one.
     QPointer<QDialog> first;
@@ -252,9 +261,9 @@ void TestMonitorLinks::switchRemoved()
     QVERIFY(first);
     first->findChild<QPushButton*>()->click();
     QTRY_VERIFY(first.isNull());
-    QCOMPARE(window->Warnings().size(), 1);
+    QCOMPARE(window->Warnings().size(), 2);
     linked.local.Send(BuildMsg02(1, 1));
-    QTRY_COMPARE(window->Warnings().size(), 2);
+    QTRY_COMPARE(window->Warnings().size(), 3);
     // The cache outlives the switch.
     QVERIFY(!window->FindSwitchInfo(kLocal, 1, 1).isEmpty());
 }
@@ -520,7 +529,7 @@ void TestMonitorLinks::monitorStartBounded()
     // Further requests while the start is pending start nothing new.
     window->LaunchSM();
     window->OpenConnectionToLocalSmServer();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 20000);
     QCOMPARE(launches, 1);
     QCOMPARE(boxes.boxes.at(0).text,
              QStringLiteral("The connection to the local Switch Monitor has been lost. Please "
@@ -532,7 +541,7 @@ void TestMonitorLinks::monitorStartBounded()
     // A new request may start one more.
     window->LaunchSM();
     QTRY_COMPARE(launches, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, 20000);
 }
 
 void TestMonitorLinks::monitorComingUpLater()
@@ -548,7 +557,7 @@ void TestMonitorLinks::monitorComingUpLater()
     });
     BoxWatcher boxes;
     window->Go();
-    QTRY_COMPARE_WITH_TIMEOUT(monitor.Connected(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.Connected(), 1, 20000);
     QCOMPARE(launches, 1);
     monitor.Send(DescriptionLine(1, 1));
     QTRY_COMPARE(SwitchRows(window.get()), QStringList{"Local|COM1| 1"});

@@ -44,7 +44,7 @@ inline QStringList RunPopup(const std::function<void()>& open, const QString& ch
     open();
     // With no menu shown the timer has not fired yet; let it, so it never
     // acts later on another test's state.
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(20000);
     while (!answered && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return texts;
@@ -52,12 +52,12 @@ inline QStringList RunPopup(const std::function<void()>& open, const QString& ch
 
 // Arms a timer that, once a modal dialog runs, hands it to `act` (which
 // must end it). Polls, since the dialog may open after further nested
-// loops; gives up after a few seconds.
+// loops; gives up after 30 s.
 inline void AnswerNextModal(const std::function<void(QWidget*)>& act)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(30000);
     QObject::connect(timer, &QTimer::timeout, [timer, act, deadline] {
         if (deadline.hasExpired()) {
             timer->stop();

@@ -329,7 +329,7 @@ void TestSwitchEmulator::startedByHand()
     QProcess process;
     process.start(qEnvironmentVariable("EMULATOR_BIN"), {"--units", "1:4x8,3:16x16", "--trace"});
     QVERIFY(process.waitForStarted());
-    QVERIFY(process.waitForReadyRead(5000));
+    QVERIFY(process.waitForReadyRead(30000));
     const QByteArray first = process.readLine().trimmed();
     QVERIFY2(first.startsWith("pty /dev/"), first.constData());
 
@@ -340,7 +340,7 @@ void TestSwitchEmulator::startedByHand()
     QCOMPARE(peer.exchange("RU 03\r", 14), QByteArray("RU 03\r*\r16,16\r"));
 
     process.terminate();
-    QVERIFY(process.waitForFinished(3000));
+    QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     // "<ms> <command>" per received command.

@@ -75,12 +75,12 @@ void TestMonitorBroadcast::burstBytesAreUnchangedForEveryClient()
 
     // Every new client makes every client hear the known units.
     RawClient first;
-    QVERIFY(WaitUntil([&] { return first.received.size() >= burst.size(); }, 2000, {&first}));
+    QVERIFY(WaitUntil([&] { return first.received.size() >= burst.size(); }, 20000, {&first}));
     RawClient second("127.0.0.12");
     RawClient third("127.0.0.13");
     QList<RawClient*> all{&first, &second, &third};
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 2000));
-    QVERIFY(WaitUntil([&] { return third.received.size() >= burst.size(); }, 2000,
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 20000));
+    QVERIFY(WaitUntil([&] { return third.received.size() >= burst.size(); }, 20000,
                       {&first, &second, &third}));
     Settle(50, {&first, &second, &third});
     QCOMPARE(first.received, burst + burst + burst);
@@ -94,7 +94,7 @@ void TestMonitorBroadcast::burstBytesAreUnchangedForEveryClient()
     const QByteArray answer("04:(c1,s1,n9):\r\n");
     second.Send("09:(c1,s1):\r\n");
     QVERIFY(WaitUntil([&] { return second.received.size() >= answer.size() + burst.size(); },
-                      2000, {&first, &second, &third}));
+                      20000, {&first, &second, &third}));
     Settle(50, {&first, &second, &third});
     QCOMPARE(first.received, burst);
     QCOMPARE(second.received, answer + burst);

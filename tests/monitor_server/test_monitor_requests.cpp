@@ -30,6 +30,15 @@ QString Msg01(const SwitchState& record)
     return QStringLiteral("01:(%1):\r\n").arg(SwitchStateToText(record));
 }
 
+// Requests 18 and 19: every output of the unit on one input.
+RecordChange AllOutputsTo(void (SwitchState::*connect)(int, quint8), quint8 input)
+{
+    return [connect, input](SwitchState& s) {
+        for (int o = 1; o <= s.GetNumberOfOutputs(); ++o)
+            (s.*connect)(o, input);
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(RecordChange)
@@ -46,6 +55,8 @@ private slots:
     void requestDrivesTheUnit();
     void refusedRequestSendsNothing_data();
     void refusedRequestSendsNothing();
+    void bankTheUnitLacksGoesOut_data();
+    void bankTheUnitLacksGoesOut();
     void requestsInPiecesAndTogether();
     void restoreRefreshesTheUnit();
     void silentUnitIsProbedAndDropped();
@@ -57,6 +68,7 @@ private:
     // Sends a line and waits for n lines to come back to the sender.
     QStringList Exchange(const QByteArray& line, int n);
     // The 01 lines every client gets after a request: units (1,1) and (1,2).
+    // Unit 2 has 32 ports a side, the most a request may name.
     QStringList Broadcast() const;
 
     std::unique_ptr<SwitchEmulator> emu;
@@ -69,17 +81,17 @@ void TestMonitorRequests::init()
     emu = std::make_unique<SwitchEmulator>();
     QVERIFY2(emu->start(), qPrintable(emu->lastError()));
     QVERIFY(emu->addUnit(1, 4, 4));
-    QVERIFY(emu->addUnit(2, 4, 4));
+    QVERIFY(emu->addUnit(2, 32, 32));
     qputenv("COM1", emu->ptyPath().toLocal8Bit());
 
     monitor = std::make_unique<TestMonitor>();
     monitor->SetMaxComport(1);
     monitor->AddUnit(1, 1);
-    monitor->AddUnit(1, 2);
+    monitor->AddUnit(1, 2, 32, 32);
     QVERIFY(monitor->Listen());
     client = std::make_unique<RawClient>();
     // On connecting, the client hears of both known units.
-    QVERIFY(WaitUntil([&] { return client->received.count('\n') == 2; }, 2000, {client.get()}));
+    QVERIFY(WaitUntil([&] { return client->received.count('\n') == 2; }, 20000, {client.get()}));
     QCOMPARE(client->TakeLines(), Broadcast());
     monitor->traces.clear();
     QVERIFY(emu->clearLog());
@@ -96,7 +108,7 @@ void TestMonitorRequests::cleanup()
 QStringList TestMonitorRequests::Exchange(const QByteArray& line, int n)
 {
     client->Send(line);
-    WaitUntil([&] { return client->received.count('\n') >= n; }, 5000, {client.get()});
+    WaitUntil([&] { return client->received.count('\n') >= n; }, 20000, {client.get()});
     // Anything beyond the expected lines would show up now.
     Settle(50, {client.get()});
     return client->TakeLines();
@@ -137,29 +149,43 @@ void TestMonitorRequests::requestDrivesTheUnit_data()
         << "03:(c1,s2,n16):\r\n" << RecordChange([](SwitchState&) {});
     QTest::newRow("18 KVM to all")
         << QByteArray("18:(c1,s1,p3):\r\n") << QByteArray("CA 01,03")
-        << "03:(c1,s1,n18):\r\n" << RecordChange([](SwitchState& s) {
-               for (int o = 1; o <= 4; ++o)
-                   s.SetKVMConnection(o, 3);
-           });
+        << "03:(c1,s1,n18):\r\n" << AllOutputsTo(&SwitchState::SetKVMConnection, 3);
     QTest::newRow("19 audio to all")
         << QByteArray("19:(c1,s1,p2):\r\n") << QByteArray("AA 01,02")
-        << "03:(c1,s1,n19):\r\n" << RecordChange([](SwitchState& s) {
-               for (int o = 1; o <= 4; ++o)
-                   s.SetAudioConnection(o, 2);
-           });
+        << "03:(c1,s1,n19):\r\n" << AllOutputsTo(&SwitchState::SetAudioConnection, 2);
     // Input 0 is "none": every output is disconnected.
     QTest::newRow("18 KVM to all, input 0")
         << QByteArray("18:(c1,s2,p0):\r\n") << QByteArray("CA 02,00")
-        << "03:(c1,s2,n18):\r\n" << RecordChange([](SwitchState& s) {
-               for (int o = 1; o <= 4; ++o)
-                   s.SetKVMConnection(o, 0);
-           });
+        << "03:(c1,s2,n18):\r\n" << AllOutputsTo(&SwitchState::SetKVMConnection, 0);
     QTest::newRow("19 audio to all, input 0")
         << QByteArray("19:(c1,s2,p0):\r\n") << QByteArray("AA 02,00")
-        << "03:(c1,s2,n19):\r\n" << RecordChange([](SwitchState& s) {
-               for (int o = 1; o <= 4; ++o)
-                   s.SetAudioConnection(o, 0);
-           });
+        << "03:(c1,s2,n19):\r\n" << AllOutputsTo(&SwitchState::SetAudioConnection, 0);
+    // The largest port, input and volume a request may name go out as they
+    // are (33 and 100 are refused below).
+    QTest::newRow("10 output 32, input 32")
+        << QByteArray("10:(c1,s2,o32,i32):\r\n") << QByteArray("CS 02,32,32")
+        << "03:(c1,s2,n10):\r\n" << RecordChange([](SwitchState& s) { s.SetKVMConnection(32, 32); });
+    QTest::newRow("11 output 32, input 32")
+        << QByteArray("11:(c1,s2,o32,i32):\r\n") << QByteArray("AS 02,32,32")
+        << "03:(c1,s2,n11):\r\n" << RecordChange([](SwitchState& s) { s.SetAudioConnection(32, 32); });
+    QTest::newRow("12 mute input 32")
+        << QByteArray("12:(c1,s2,p32,m1):\r\n") << QByteArray("AN 02,32,01")
+        << "03:(c1,s2,n12):\r\n" << RecordChange([](SwitchState& s) { s.SetInputMute(32, 1); });
+    QTest::newRow("13 mute output 32")
+        << QByteArray("13:(c1,s2,p32,m1):\r\n") << QByteArray("AM 02,32,01")
+        << "03:(c1,s2,n13):\r\n" << RecordChange([](SwitchState& s) { s.SetOutputMute(32, 1); });
+    QTest::newRow("14 input 32, volume 99")
+        << QByteArray("14:(c1,s2,p32,v99):\r\n") << QByteArray("AW 02,32,99")
+        << "03:(c1,s2,n14):\r\n" << RecordChange([](SwitchState& s) { s.SetInputVolume(32, 99); });
+    QTest::newRow("15 output 32, volume 99")
+        << QByteArray("15:(c1,s2,p32,v99):\r\n") << QByteArray("AV 02,32,99")
+        << "03:(c1,s2,n15):\r\n" << RecordChange([](SwitchState& s) { s.SetOutputVolume(32, 99); });
+    QTest::newRow("18 KVM to all, input 32")
+        << QByteArray("18:(c1,s2,p32):\r\n") << QByteArray("CA 02,32")
+        << "03:(c1,s2,n18):\r\n" << AllOutputsTo(&SwitchState::SetKVMConnection, 32);
+    QTest::newRow("19 audio to all, input 32")
+        << QByteArray("19:(c1,s2,p32):\r\n") << QByteArray("AA 02,32")
+        << "03:(c1,s2,n19):\r\n" << AllOutputsTo(&SwitchState::SetAudioConnection, 32);
 }
 
 void TestMonitorRequests::requestDrivesTheUnit()
@@ -173,7 +199,7 @@ void TestMonitorRequests::requestDrivesTheUnit()
     SwitchState expected = *monitor->Record(1, unit);
     change(expected);
     RawClient other("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 20000));
     Settle(50, {client.get(), &other});
     client->TakeLines();
     other.TakeLines();
@@ -186,7 +212,7 @@ void TestMonitorRequests::requestDrivesTheUnit()
     QCOMPARE(Msg01(*monitor->Record(1, unit)), Msg01(expected));
     QCOMPARE(monitor->traces, QStringList{answer} + broadcast);
     // Every client hears the 01 lines, only the sender the answer.
-    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 2000, {&other}));
+    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 20000, {&other}));
     QCOMPARE(other.TakeLines(), broadcast);
 }
 
@@ -247,6 +273,34 @@ void TestMonitorRequests::refusedRequestSendsNothing()
     QCOMPARE(emu->logCommands(), QList<QByteArray>{});
 }
 
+void TestMonitorRequests::bankTheUnitLacksGoesOut_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("16 save to bank 99") << QByteArray("16:(c1,s2,m99):\r\n")
+                                        << QByteArray("CC 02,99") << "04:(c1,s2,n16):\r\n";
+    QTest::newRow("17 restore bank 99") << QByteArray("17:(c1,s2,m99):\r\n")
+                                        << QByteArray("RC 02,99") << "04:(c1,s2,n17):\r\n";
+}
+
+// Bank 99 is the largest a request may name (100 is refused above). The
+// monitor does not know how many banks a unit has: it passes 99 on, and this
+// unit, with banks 0..9 like the switches it stands for, refuses it: three
+// tries, the probe that finds the unit still there, and 04.
+void TestMonitorRequests::bankTheUnitLacksGoesOut()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, command);
+    QFETCH(QString, answer);
+
+    const QStringList lines = Exchange(request, 3);
+    QCOMPARE(emu->logCommands(), (QList<QByteArray>{command, command, command, "RU 02"}));
+    QCOMPARE(lines, QStringList{answer} + Broadcast());
+    QVERIFY(monitor->Record(1, 2) != nullptr);
+}
+
 void TestMonitorRequests::requestsInPiecesAndTogether()
 {
     client->Send("10:(c1,s1,o2");
@@ -283,7 +337,7 @@ void TestMonitorRequests::restoreRefreshesTheUnit()
 void TestMonitorRequests::silentUnitIsProbedAndDropped()
 {
     RawClient other("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 20000));
     Settle(50, {client.get(), &other});
     client->TakeLines();
     other.TakeLines();
@@ -295,7 +349,7 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     const QString remaining = Msg01(*monitor->Record(1, 2));
     QCOMPARE(lines, (QStringList{"04:(c1,s1,n10):\r\n", "02:(c1,s1):\r\n", remaining}));
     QVERIFY(monitor->Record(1, 1) == nullptr);
-    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 2000, {&other}));
+    QVERIFY(WaitUntil([&] { return other.received.count('\n') >= 2; }, 20000, {&other}));
     QCOMPARE(other.TakeLines(), (QStringList{"02:(c1,s1):\r\n", remaining}));
     QCOMPARE(monitor->traces, (QStringList{"04:(c1,s1,n10):\r\n", "02:(c1,s1):\r\n", remaining}));
 

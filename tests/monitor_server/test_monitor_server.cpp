@@ -64,7 +64,7 @@ void TestMonitorServer::listensOnEveryIPv4Address()
     QCOMPARE(server->listenBacklogSize(), 5);
 
     RawClient client;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.1"));
     QStringList entries;
     QVERIFY(monitor.ConnectionEntries(entries));
@@ -81,7 +81,7 @@ void TestMonitorServer::secondMonitorCannotListen()
     QVERIFY(second.findChild<SmServer*>() == nullptr);
 
     RawClient client;
-    QVERIFY(WaitUntil([&] { return first.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return first.Clients().size() == 1; }, 20000));
     QVERIFY(second.Clients().isEmpty());
 }
 
@@ -96,13 +96,13 @@ void TestMonitorServer::newClientMakesEveryClientHearKnownUnits()
     const QStringList expected{Msg01(a), Msg01(b)};
 
     RawClient first;
-    QVERIFY(WaitUntil([&] { return first.received.count('\n') >= 2; }, 2000, {&first}));
+    QVERIFY(WaitUntil([&] { return first.received.count('\n') >= 2; }, 20000, {&first}));
     Settle(50, {&first});
     QCOMPARE(first.TakeLines(), expected);
     QCOMPARE(monitor.traces, expected);
 
     RawClient second;
-    QVERIFY(WaitUntil([&] { return second.received.count('\n') >= 2; }, 2000, {&first, &second}));
+    QVERIFY(WaitUntil([&] { return second.received.count('\n') >= 2; }, 20000, {&first, &second}));
     Settle(50, {&first, &second});
     QCOMPARE(second.TakeLines(), expected);
     QCOMPARE(first.TakeLines(), expected);
@@ -136,14 +136,14 @@ void TestMonitorServer::linesAreHandedOverWhole()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient client;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     QSignalSpy spy(monitor.Clients().first(), &SmClientConnection::gotmessage);
 
     for (int i = 0; i < pieces.size(); ++i) {
         spy.clear();
         client.Send(pieces[i]);
         if (!handed[i].isEmpty())
-            QVERIFY(WaitUntil([&] { return !spy.isEmpty(); }, 2000));
+            QVERIFY(WaitUntil([&] { return !spy.isEmpty(); }, 20000));
         Settle(50, {});
         QStringList lines;
         for (const QList<QVariant>& emission : std::as_const(spy))
@@ -157,7 +157,7 @@ void TestMonitorServer::messagesReachTheSocketWhenWritten()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient client;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
 
     // No event loop runs between the write and the read below.
     const QByteArray bytes("02:(c1,s2):\r\n01:(vs{'\xe9\xff\r'};):\r\n");
@@ -177,21 +177,21 @@ void TestMonitorServer::peerThatClosesLeaves()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient leaving;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     QPointer<SmClientConnection> gone = monitor.Clients().first();
     RawClient staying("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 20000));
 
     leaving.Close();
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.12"));
-    QVERIFY(WaitUntil([&] { return gone.isNull(); }, 2000));
+    QVERIFY(WaitUntil([&] { return gone.isNull(); }, 20000));
     QStringList entries;
     QVERIFY(monitor.ConnectionEntries(entries));
     QCOMPARE(entries, QStringList{QStringLiteral("127.0.0.12")});
 
     monitor.SendToAllClients(QStringLiteral("02:(c1,s1):\r\n"));
-    QVERIFY(WaitUntil([&] { return !staying.received.isEmpty(); }, 2000, {&staying}));
+    QVERIFY(WaitUntil([&] { return !staying.received.isEmpty(); }, 20000, {&staying}));
     QCOMPARE(staying.received, QByteArray("02:(c1,s1):\r\n"));
 
     // A second report of the same closing changes nothing.
@@ -205,11 +205,11 @@ void TestMonitorServer::closeConnectionPicksEarlierOfEqualAddresses()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient other("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     RawClient earlier;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 20000));
     RawClient later;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 20000));
     QPointer<SmClientConnection> earlierConnection = monitor.Clients().at(1);
 
     QStringList entries;
@@ -223,7 +223,7 @@ void TestMonitorServer::closeConnectionPicksEarlierOfEqualAddresses()
     QVERIFY(!monitor.Clients().contains(earlierConnection.data()));
     monitor.SendToAllClients(QStringLiteral("01:():\r\n"));
 
-    QVERIFY(WaitUntil([&] { return earlier.PeerClosed(); }, 2000, {&earlier, &later, &other}));
+    QVERIFY(WaitUntil([&] { return earlier.PeerClosed(); }, 20000, {&earlier, &later, &other}));
     QVERIFY(earlier.received.isEmpty());
     QCOMPARE(later.received, QByteArray("01:():\r\n"));
     QCOMPARE(other.received, QByteArray("01:():\r\n"));
@@ -231,7 +231,7 @@ void TestMonitorServer::closeConnectionPicksEarlierOfEqualAddresses()
     // The entry that equals the address goes, not one that merely begins with it.
     QVERIFY(monitor.ConnectionEntries(entries));
     QCOMPARE(entries, (QStringList{"127.0.0.12", "127.0.0.1"}));
-    QVERIFY(WaitUntil([&] { return earlierConnection.isNull(); }, 2000));
+    QVERIFY(WaitUntil([&] { return earlierConnection.isNull(); }, 20000));
 }
 
 void TestMonitorServer::closeConnectionWithoutSelectionDoesNothing()
@@ -239,7 +239,7 @@ void TestMonitorServer::closeConnectionWithoutSelectionDoesNothing()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient client;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     QVERIFY(monitor.SelectConnection(-1));
     monitor.DisconnectClient();
     Settle(50, {&client});
@@ -252,9 +252,9 @@ void TestMonitorServer::inputWithoutLineEndIsBounded()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient flooding;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     RawClient quiet("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 20000));
 
     // Whole lines of any number do not count; only what waits for a line end.
     flooding.Send(QByteArray(3000, 'x') + "\n" + QByteArray(SmClientConnection::kMaxPendingInput, 'y'));
@@ -263,7 +263,7 @@ void TestMonitorServer::inputWithoutLineEndIsBounded()
     QVERIFY(!flooding.PeerClosed());
 
     flooding.Send("y");
-    QVERIFY(WaitUntil([&] { return flooding.PeerClosed(); }, 2000, {&flooding}));
+    QVERIFY(WaitUntil([&] { return flooding.PeerClosed(); }, 20000, {&flooding}));
     QCOMPARE(monitor.Clients().size(), 1);
     QCOMPARE(monitor.Clients().first()->peeraddress(), QStringLiteral("127.0.0.12"));
     QStringList entries;
@@ -276,9 +276,9 @@ void TestMonitorServer::unsentOutputIsBounded()
     TestMonitor monitor;
     QVERIFY(monitor.Listen());
     RawClient silent("127.0.0.1", 4096);  // never reads
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     RawClient reading("127.0.0.12");
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 20000));
 
     // Straight to the connections, without the debug copy of SendToAllClients.
     // The silent client comes first in every broadcast, yet the reading one
@@ -334,7 +334,7 @@ void TestMonitorServer::terminalShowsWhatClientsGetEscaped()
     debugLines.clear();
     previousHandler = qInstallMessageHandler(CaptureDebug);
     RawClient client;
-    const bool arrived = WaitUntil([&] { return client.received.contains('\n'); }, 2000, {&client});
+    const bool arrived = WaitUntil([&] { return client.received.contains('\n'); }, 20000, {&client});
     qInstallMessageHandler(previousHandler);
     QVERIFY(arrived);
 

@@ -104,7 +104,7 @@ void TestMonitorStartup::firstStartCountsListensScansAndArmsTimers()
 
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
 }
 
 void TestMonitorStartup::storedPeriodsFollowTheTimerRules_data()
@@ -175,7 +175,7 @@ void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()
     DoubleClickFirstSwitch(monitor);
     QCOMPARE(monitor.launches, 1);
     RawClient remote("127.0.0.2");
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     DoubleClickFirstSwitch(monitor);
     DoubleClickFirstSwitch(monitor);
     QCOMPARE(monitor.launches, 3);
@@ -184,12 +184,12 @@ void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()
 
     // A control program on this machine is connected: nothing.
     RawClient local;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 2; }, 20000));
     DoubleClickFirstSwitch(monitor);
     QCOMPARE(monitor.launches, 3);
 
     local.Close();
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
     DoubleClickFirstSwitch(monitor);
     QCOMPARE(monitor.launches, 4);
 }

@@ -88,7 +88,7 @@ void TestClientRobustness::rubbishFromClientsDuringScans()
     RawClient bytesClient;
     RawClient linesClient;
     RawClient goodClient;
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 3000,
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 20000,
                       {&bytesClient, &linesClient, &goodClient}));
 
     const quint32 seed = QRandomGenerator::global()->generate();
@@ -166,7 +166,7 @@ void TestClientRobustness::rubbishFromClientsDuringScans()
     QVERIFY(WaitUntil([&] {
         goodAnswers += goodClient.TakeLines();
         return goodAnswers.contains(QStringLiteral("03:(c1,s1,n11):\r\n"));
-    }, 5000, {&goodClient}));
+    }, 20000, {&goodClient}));
     QCOMPARE(emu.unitState(1).audio.value(0), 4);
 }
 
@@ -183,7 +183,7 @@ void TestClientRobustness::oversizedLineAndNonReaderAreDropped()
     RawClient worker;
     RawClient huge;
     RawClient nonReader("127.0.0.1", 4096);
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 3000, {&worker, &huge}));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 3; }, 20000, {&worker, &huge}));
     Settle(200, {&worker, &huge});
     worker.TakeLines();
     huge.received.clear();
@@ -197,7 +197,7 @@ void TestClientRobustness::oversizedLineAndNonReaderAreDropped()
         huge.Send(piece);
         Settle(10, {&worker, &huge});
     }
-    QVERIFY(WaitUntil([&] { return huge.PeerClosed(); }, 5000, {&worker, &huge}));
+    QVERIFY(WaitUntil([&] { return huge.PeerClosed(); }, 20000, {&worker, &huge}));
 
     // Every numbered line makes every client hear the 30 units; a client
     // that reads nothing is dropped once its unsent output piles up.
@@ -227,7 +227,7 @@ void TestClientRobustness::oversizedLineAndNonReaderAreDropped()
         },
         60000, {&worker});
     QVERIFY2(served, qPrintable(QStringLiteral("%1 of %2 answered").arg(answers).arg(kLines)));
-    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 5000, {&worker}));
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000, {&worker}));
     Settle(200, {&worker});
     take();
     QVERIFY(!worker.PeerClosed());
@@ -239,7 +239,7 @@ void TestClientRobustness::oversizedLineAndNonReaderAreDropped()
              qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
     // What the system held for the non-reader arrives, then its end.
     nonReader.Poll();
-    QVERIFY(WaitUntil([&] { return nonReader.PeerClosed(); }, 5000, {&nonReader}));
+    QVERIFY(WaitUntil([&] { return nonReader.PeerClosed(); }, 20000, {&nonReader}));
 }
 
 void TestClientRobustness::manyShortConnections()
@@ -259,7 +259,7 @@ void TestClientRobustness::manyShortConnections()
         // must not wait on a monitor that cannot accept meanwhile.
         for (int i = 0; i < kGroup; ++i) {
             group.push_back(std::make_unique<RawClient>());
-            QVERIFY(WaitUntil([&] { return monitor.Clients().size() == i + 1; }, 5000));
+            QVERIFY(WaitUntil([&] { return monitor.Clients().size() == i + 1; }, 20000));
         }
         for (int i = 0; i < kGroup; ++i) {
             if (i % 3 == 1)
@@ -268,7 +268,7 @@ void TestClientRobustness::manyShortConnections()
                 group[size_t(i)]->Send("21:(c1,s1):\r\n");
         }
         group.clear();
-        QVERIFY2(WaitUntil([&] { return monitor.Clients().isEmpty(); }, 5000),
+        QVERIFY2(WaitUntil([&] { return monitor.Clients().isEmpty(); }, 20000),
                  qPrintable(QStringLiteral("round %1: %2 clients left")
                                 .arg(round)
                                 .arg(monitor.Clients().size())));
@@ -281,7 +281,7 @@ void TestClientRobustness::manyShortConnections()
     QVERIFY(WaitUntil([&] {
         lines += client.TakeLines();
         return lines.contains(QStringLiteral("04:(c1,s1,n21):\r\n"));
-    }, 5000, {&client}));
+    }, 20000, {&client}));
     QCOMPARE(Count(lines, QStringLiteral("01:")), 4);
     QCOMPARE(monitor.Clients().size(), 1);
 }

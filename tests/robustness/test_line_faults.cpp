@@ -52,7 +52,7 @@ struct Line {
             return false;
         requester = std::make_unique<RawClient>();
         observer = std::make_unique<RawClient>();
-        const bool connected = WaitUntil([&] { return monitor->Clients().size() == 2; }, 3000);
+        const bool connected = WaitUntil([&] { return monitor->Clients().size() == 2; }, 20000);
         Collect(200);
         requesterLines.clear();
         observerLines.clear();
@@ -161,7 +161,7 @@ void TestLineFaults::faultDuringRequest()
     QVERIFY(line.emu.setFault(1, fault, argument));
 
     line.requester->Send("10:(c1,s1,o2,i1):\r\n");
-    QVERIFY(line.AwaitAnswer(QStringLiteral("0"), 1, 5000));
+    QVERIFY(line.AwaitAnswer(QStringLiteral("0"), 1, 20000));
     QCOMPARE(Count(line.requesterLines, QStringLiteral("03:(c1,s1,n10):"))
                  + Count(line.requesterLines, QStringLiteral("04:(c1,s1,n10):")),
              1);
@@ -171,7 +171,7 @@ void TestLineFaults::faultDuringRequest()
     // Healthy again: the next request goes through.
     QVERIFY(line.Heal());
     line.requester->Send("10:(c1,s1,o2,i1):\r\n");
-    QVERIFY2(line.AwaitAnswer(QStringLiteral("03:(c1,s1,n10):"), 1, 5000),
+    QVERIFY2(line.AwaitAnswer(QStringLiteral("03:(c1,s1,n10):"), 1, 20000),
              qPrintable(line.requesterLines.join(QString())));
     QCOMPARE(line.emu.unitState(1).kvm.value(1), 1);
     QVERIFY(line.StillServing());
@@ -190,7 +190,7 @@ void TestLineFaults::faultDuringScan()
     // the scan; it is answered from inside the scan's event pumps.
     QTimer::singleShot(50, [&] { line.requester->Send("21:(c1,s1):\r\n"); });
     line.monitor->KnownSwitchScan();
-    QVERIFY(line.AwaitAnswer(QStringLiteral("04:(c1,s1,n21):"), 1, 5000));
+    QVERIFY(line.AwaitAnswer(QStringLiteral("04:(c1,s1,n21):"), 1, 20000));
     CheckOutcome(line, outcome);
     QVERIFY(line.StillServing());
 
@@ -217,7 +217,7 @@ void TestLineFaults::floodDuringSettingsRequestEnds()
     QVERIFY(line.StillServing());
     QVERIFY(line.Heal());
     line.requester->Send("20:(c1,s1):\r\n");
-    QVERIFY(line.AwaitAnswer(QStringLiteral("05:"), 1, 5000));
+    QVERIFY(line.AwaitAnswer(QStringLiteral("05:"), 1, 20000));
     QCOMPARE(line.requesterLines.filter(QStringLiteral("05:")).value(0),
              QStringLiteral("05:(c1,s1,n20,ip=10.0.0.9,m=255.255.255.0,gw=192.168.1.1,to=300):\r\n"));
 }

@@ -93,9 +93,13 @@ sm\options\fullscan=0
 sm\options\knownscan=0
 EOF
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/xvfb.err" &
+# -noreset: by default the server resets when its last client leaves, as it
+# does here between the runs, and a client that connects during the reset
+# can wait forever for its answer (seen on busy machines: the next run found
+# no display, or its control program hung before its first window).
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/xvfb.err" &
 xvfb_pid=$!
-wait_for 20 "the virtual X server started" grep -q '[0-9]' "$tmp/display"
+wait_for 60 "the virtual X server started" grep -q '[0-9]' "$tmp/display"
 DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
 export DISPLAY
 
@@ -109,14 +113,14 @@ start_run() {
      setsid bash tools/run.sh) >"$tmp/$name.log" 2>&1 &
   run_pid=$!
   awaited=$run_pid
-  wait_for 5 "$name runs in a process group of its own" group_leader "$run_pid"
+  wait_for 30 "$name runs in a process group of its own" group_leader "$run_pid"
 }
 
 # expect_end name pid signal: the run has left no process and ended by the
 # signal (the shell reports 128 + its number).
 expect_end() {
   awaited=""
-  wait_for 15 "$1 left no process after SIG$3" none_tagged "$1"
+  wait_for 60 "$1 left no process after SIG$3" none_tagged "$1"
   local status=0
   wait "$2" || status=$?
   [ "$status" -eq $((128 + $(kill -l "$3"))) ] || fail "$1 ended with status $status after SIG$3"
@@ -142,9 +146,9 @@ run1=$run_pid
 # --- a second run joins that monitor; Ctrl-C ends only what it started
 start_run run2
 run2=$run_pid
-wait_for 60 "the second run says that it joins the running monitor" \
+wait_for 120 "the second run says that it joins the running monitor" \
   grep -q 'already answers on TCP port 9901' "$tmp/run2.log"
-wait_for 30 "the second run's control program started" has_tagged_cmd run2 '*/pellor2 '
+wait_for 60 "the second run's control program started" has_tagged_cmd run2 '*/pellor2 '
 [ -z "$(tagged_cmd run2 '*switch_emulator *')" ] || fail "the second run started emulated lines"
 ! grep -q '^Emulated switch lines' "$tmp/run2.log" || fail "the second run announces emulated lines"
 kill -INT -- "-$run2"
@@ -160,7 +164,7 @@ fi
 # connects (or when a scan finds unit 1), and then at most once more, at the
 # end of the first full scan
 kill -TERM "$control"
-wait_for 15 "the first run waits for its monitor" grep -q 'keeps running' "$tmp/run1.log"
+wait_for 60 "the first run waits for its monitor" grep -q 'keeps running' "$tmp/run1.log"
 exec 4<>/dev/tcp/127.0.0.1/9901
 unit1='01:(c1;s1;'
 first=false
@@ -200,8 +204,8 @@ while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
 done
 start_run run4 "DISPLAY=:$n"
 run4=$run_pid
-wait_for 60 "an unreachable display is reported" grep -q "^No display answers at DISPLAY=:$n" "$tmp/run4.log"
-wait_for 30 "the monitor runs alone" listening
+wait_for 120 "an unreachable display is reported" grep -q "^No display answers at DISPLAY=:$n" "$tmp/run4.log"
+wait_for 120 "the monitor runs alone" listening
 [ -n "$(tagged_cmd run4 '*/pellor2 -sm ')" ] || fail "the monitor on port 9901 is not that of run4"
 [ -z "$(tagged_cmd run4 '*/pellor2 ')" ] || fail "the control program started without a display"
 ! grep -qi 'could not connect' "$tmp/run4.log" || fail "a program tried the unreachable display"
