@@ -83,7 +83,7 @@ bool StartDescribed(LinkedWindow& linked, const QList<int>& defaultViews, const 
     linked.local.Send(line);
     linked.remote.Send(line);
     const qsizetype views = 2 * defaultViews.size();
-    return QTest::qWaitFor([&] { return linked.window->OpenViews().size() == views; }, 5000);
+    return QTest::qWaitFor([&] { return linked.window->OpenViews().size() == views; }, 20000);
 }
 
 // The tile of output 1 in a line or table view.

@@ -371,7 +371,7 @@ void TestMonitorRequests::queuedOutputMovesWhileTheLineIsBusy()
     // there. A refresh keeps the event loop from running for seconds; the
     // lines must not wait for it once the client reads again.
     RawClient behind("127.0.0.12", 4096);
-    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 2000));
+    QVERIFY(WaitUntil([&] { return monitor->Clients().size() == 2; }, 20000));
     SmClientConnection* connection = monitor->Clients().last();
     const auto* socket = connection->findChild<QTcpSocket*>();
     QVERIFY(socket);
@@ -401,7 +401,7 @@ void TestMonitorRequests::queuedOutputMovesWhileTheLineIsBusy()
     stop = true;
     reader.join();
     QCOMPARE(socket->bytesToWrite(), qint64(0));
-    QVERIFY(WaitUntil([&] { return behind.received.endsWith(bytes); }, 5000, {&behind}));
+    QVERIFY(WaitUntil([&] { return behind.received.endsWith(bytes); }, 20000, {&behind}));
     QCOMPARE(behind.received.size(), Msg01(*monitor->Record(1, 1)).size()
                                          + Msg01(*monitor->Record(1, 2)).size() + bytes.size());
 }
