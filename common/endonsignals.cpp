@@ -79,8 +79,8 @@ bool Dismiss(QWidget* widget)
     return !guard || !guard->isVisible();
 }
 
-} // namespace
-
+// Rejects every modal dialog and closes every popup that is open, innermost
+// first; a widget that will not go stops the walk.
 void DismissModalWindows()
 {
     while (QWidget* popup = QApplication::activePopupWidget()) {
@@ -92,6 +92,8 @@ void DismissModalWindows()
             break;
     }
 }
+
+} // namespace
 
 void EndOnSignals(QObject* context, std::function<void()> quit)
 {

@@ -18,7 +18,3 @@ class QObject;
 // program's main window or application object as the context that owns
 // the watch.
 void EndOnSignals(QObject* context, std::function<void()> quit);
-
-// Rejects every modal dialog and closes every popup that is open, innermost
-// first; a widget that will not go stops the walk.
-void DismissModalWindows();

@@ -2,8 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QTreeWidgetItem>
+
+#include "common/childmenu.h"
 
 ConnectionListView::ConnectionListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : PellorListView(parent, name, flags)
@@ -20,13 +21,12 @@ void ConnectionListView::contextMenuEvent(QContextMenuEvent* event)
 {
     // On the heap as the list's child: a list deleted while the menu runs
     // takes the menu along, once.
-    QPointer<QMenu> menu = new QMenu(this);
+    auto* menu = new QMenu(this);
     if (SelectedRow())
         menu->addAction(tr("&Close Connection"), this, &ConnectionListView::slotCloseConnection);
     menu->addAction(tr("&Open New Connection..."), this, &ConnectionListView::slotOpenNewConnection);
     event->accept();
-    menu->exec(event->globalPos());
-    delete menu.data();
+    ExecChildMenu(menu, event->globalPos());
 }
 
 void ConnectionListView::slotOpenNewConnection()

@@ -3,9 +3,9 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QTreeWidgetItem>
 
+#include "common/childmenu.h"
 #include "common/localmonitor.h"
 #include "control/monitorhub.h"
 #include "control/wizard.h"
@@ -64,14 +64,13 @@ void SwitchListView::contextMenuEvent(QContextMenuEvent* event)
     }
     // On the heap as the list's child: a list deleted while the menu runs
     // takes the menu along, once.
-    QPointer<QMenu> menu = new QMenu(this);
+    auto* menu = new QMenu(this);
     menu->addAction(tr("Open &Line View"), this, &SwitchListView::slotOpenLineView);
     menu->addAction(tr("Open &Matrix View"), this, &SwitchListView::slotOpenMatrixView);
     menu->addAction(tr("Open &Table View"), this, &SwitchListView::slotOpenTableView);
     menu->addAction(tr("Config &WebServer"), this, &SwitchListView::slotConfigWebServer);
     event->accept();
-    menu->exec(event->globalPos());
-    delete menu.data();
+    ExecChildMenu(menu, event->globalPos());
 }
 
 namespace {

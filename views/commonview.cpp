@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include "common/childmenu.h"
 #include "model/port.h"
 #include "model/virtualswitch.h"
 #include "views/confirmbox.h"
@@ -258,9 +259,7 @@ bool CommonView::runMenu(QMenu* menu, const QPoint& globalPos)
 {
     // The menu is the view's child: a view deleted meanwhile took it along.
     const QPointer<CommonView> self(this);
-    const QPointer<QMenu> alive(menu);
-    menu->exec(globalPos);
-    delete alive.data();
+    ExecChildMenu(menu, globalPos);
     if (!self)
         return false;
     update();

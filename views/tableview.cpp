@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -173,7 +172,7 @@ QFrame* TableView::buildColumnBody(QWidget* parent, Side side)
 }
 
 // An input number of 0 (an output on no input) gives a tile without a port:
-// it shows nothing, and its clicks reach the view through the event filter.
+// it shows nothing, yet its clicks open its row's input menu as any other.
 ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
 {
     const bool output = side == Side::Outputs;
@@ -192,7 +191,7 @@ ViewIcon* TableView::makeCell(QWidget* parent, Side side, int number, CT type)
         connect(tile, &ViewIcon::inputRightClicked, this, &TableView::inputRightClickedAudio);
     }
     if (!output)
-        tile->installEventFilter(this);
+        tile->setClickKindWithoutPort(QStringLiteral("Input"));
     // The number is drawn bold in the tile's font as it stands when the
     // label is laid out, so the family goes in first.
     QFont font = tile->font();
@@ -250,26 +249,6 @@ void TableView::inputRightClickedKvm(ViewIcon* tile, QPoint globalPos) { inputMe
 void TableView::inputRightClickedAudio(ViewIcon* tile, QPoint globalPos)
 {
     inputMenu(tile, globalPos, CT::Audio);
-}
-
-// A blank input tile (its output on no input) has no port to tell its kind
-// by, so it emits no clicks: its row's input menu opens from here instead,
-// as from a tile with a number.
-bool TableView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* tile = qobject_cast<ViewIcon*>(watched);
-        const bool kvm = kvmCells.contains(tile);
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (tile && !tile->port() && (kvm || audioCells.contains(tile))
-            && (button == Qt::LeftButton || button == Qt::RightButton)) {
-            const QPoint globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            // Nothing touches the tile after the menu: it may be gone.
-            inputMenu(tile, globalPos, kvm ? CT::Kvm : CT::Audio);
-            return true;
-        }
-    }
-    return CommonView::eventFilter(watched, event);
 }
 
 void TableView::inputMenu(ViewIcon* tile, const QPoint& globalPos, CT type)

@@ -42,9 +42,6 @@ public slots:
     void popupConnectOutputToInputAudio(int input);
     void popupConnectOutputToInputBoth(int input);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     enum class Side { Outputs, Inputs };
 

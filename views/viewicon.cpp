@@ -117,6 +117,11 @@ void ViewIcon::setEnableDragNDrop(bool enabled)
     m_dragEnabled = enabled;
 }
 
+void ViewIcon::setClickKindWithoutPort(const QString& kind)
+{
+    m_clickKindWithoutPort = kind;
+}
+
 QString ViewIcon::ownIdText() const
 {
     return m_port ? m_port->GetIdText() : QString();
@@ -185,7 +190,7 @@ void ViewIcon::layoutLabel()
 void ViewIcon::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
-    const QString type = typeName();
+    const QString type = m_port ? typeName() : m_clickKindWithoutPort;
     // The receivers may open menus in which this tile is deleted: nothing
     // touches the tile after the signal.
     if (event->button() == Qt::RightButton) {

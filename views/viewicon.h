@@ -48,6 +48,10 @@ public slots:
     void setPort(Port* port);
     void resetLabel();
     void setEnableDragNDrop(bool enabled);
+    // The kind ("Input" or "Output") whose clicks the tile emits while it
+    // has no port, as a tile with a port does by its port's kind: the table
+    // view's tile of an output on no input still opens its row's menu.
+    void setClickKindWithoutPort(const QString& kind);
 
 signals:
     // On a drop: the dropped identity text first, the tile's own second.
@@ -78,6 +82,7 @@ private:
     int m_maximumCharacters = 12;
     bool m_dragEnabled = true;
     ViewIconModeFlags m_mode = 0;
+    QString m_clickKindWithoutPort;
     QPixmap m_picture;
     bool m_highlighted = false;
 };
