@@ -23,8 +23,8 @@ void ConnectionListView::contextMenuEvent(QContextMenuEvent* event)
     // takes the menu along, once.
     auto* menu = new QMenu(this);
     if (SelectedRow())
-        menu->addAction(tr("&Close Connection"), this, &ConnectionListView::slotCloseConnection);
-    menu->addAction(tr("&Open New Connection..."), this, &ConnectionListView::slotOpenNewConnection);
+        AddMenuItem(menu, tr("&Close Connection"), [this] { slotCloseConnection(); });
+    AddMenuItem(menu, tr("&Open New Connection..."), [this] { slotOpenNewConnection(); });
     event->accept();
     ExecChildMenu(menu, event->globalPos());
 }

@@ -10,6 +10,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "common/nestedloop.h"
+
 namespace {
 
 // Four numbers 0..255 without leading zeros: exactly the text a socket
@@ -83,5 +85,7 @@ void IPDialog::OkClicked()
         accept();
         return;
     }
-    QMessageBox::warning(this, tr("Invalid Host Address"), tr("Invalid Host Address Entered"));
+    InNestedLoop([this] {
+        return QMessageBox::warning(this, tr("Invalid Host Address"), tr("Invalid Host Address Entered"));
+    });
 }

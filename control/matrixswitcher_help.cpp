@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "common/helpfolder.h"
+#include "common/nestedloop.h"
 #include "common/programicon.h"
 #include "control/closekeys.h"
 
@@ -101,8 +102,10 @@ void MatrixSwitcher::ShowManual()
     if (helpViewer->toPlainText().length() < kMinHelpTextLength) {
         helpFound = false;
         helpViewer->hide();
-        QMessageBox::information(this, QString::fromLatin1(kHelpNotFoundCaption),
-                                 HelpNotFoundText(), QMessageBox::Ok);
+        InNestedLoop([this] {
+            return QMessageBox::information(this, QString::fromLatin1(kHelpNotFoundCaption),
+                                            HelpNotFoundText(), QMessageBox::Ok);
+        });
         return;
     }
     helpViewer->resize(630, 470);
@@ -114,5 +117,6 @@ void MatrixSwitcher::ShowManual()
 
 void MatrixSwitcher::About()
 {
+    NestedLoop loop;
     QMessageBox::about(this, QStringLiteral("QNL Trevant"), QString::fromLatin1(kAboutText));
 }

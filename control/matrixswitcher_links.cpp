@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "common/nestedloop.h"
 #include "control/floatwindow.h"
 #include "control/ipdialog.h"
 #include "control/monitorlauncher.h"
@@ -110,8 +111,10 @@ void MatrixSwitcher::slot_local_connectionClosed()
 void MatrixSwitcher::LocalLinkLost()
 {
     CloseConnectionToLocalSmServer();
-    QMessageBox::warning(this, QString::fromLatin1(kCaption), QString::fromLatin1(kLocalLostText),
-                         QMessageBox::Ok);
+    InNestedLoop([this] {
+        return QMessageBox::warning(this, QString::fromLatin1(kCaption),
+                                    QString::fromLatin1(kLocalLostText), QMessageBox::Ok);
+    });
 }
 
 void MatrixSwitcher::CloseConnectionToLocalSmServer()
@@ -129,7 +132,7 @@ void MatrixSwitcher::slot_OpenNewConnection()
     // The dialog is the window's child: nothing is read from it unless it
     // outlived its loop.
     QPointer<IPDialog> dialog = new IPDialog(this, nullptr, true, {});
-    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const bool accepted = InNestedLoop([&] { return dialog->exec(); }) == QDialog::Accepted;
     if (!dialog)
         return;
     const QString address = dialog->GetAddress();
@@ -168,8 +171,10 @@ void MatrixSwitcher::slot_remote_error(int)
         return;
     remoteLinks.removeAt(RemoteLinkIndex(link));
     ReleaseLink(link);
-    QMessageBox::warning(this, QString::fromLatin1(kCaption),
-                         QString::fromLatin1(kRemoteFailedText), QMessageBox::Ok);
+    InNestedLoop([this] {
+        return QMessageBox::warning(this, QString::fromLatin1(kCaption),
+                                    QString::fromLatin1(kRemoteFailedText), QMessageBox::Ok);
+    });
 }
 
 void MatrixSwitcher::slot_remote_connectionClosed()

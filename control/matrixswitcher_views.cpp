@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "common/nestedloop.h"
 #include "control/closekeys.h"
 #include "control/guiconfig.h"
 #include "control/floatwindow.h"
@@ -134,11 +135,11 @@ QList<BaseSwitchView*> MatrixSwitcher::TakeViews(const QString& host, int compor
 void MatrixSwitcher::DeleteViews(const QList<BaseSwitchView*>& views)
 {
     // A view may be taken away from under its own code: a request that
-    // finds its link failing, a menu, slider or dialog of its own. Each goes
-    // once the event loop is back above that code, writing its port names
-    // as it goes; its frame follows it.
+    // finds its link failing, a menu, slider, dialog or event pump of its
+    // own. Each is hidden at once and goes once the outermost nested loop
+    // has returned (common/nestedloop.h), writing its port names as it goes.
     for (BaseSwitchView* view : views)
-        view->deleteLater();
+        view->Retire();
 }
 
 void MatrixSwitcher::CloseAllOpenViews()
@@ -154,7 +155,7 @@ void MatrixSwitcher::RunConfig()
     // outlived its loop.
     QPointer<GuiConfig> dialog = new GuiConfig(this, nullptr, false, {});
     dialog->SetValues(settings->GetRemoteOnly(), settings->GetDefaultViewList());
-    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const bool accepted = InNestedLoop([&] { return dialog->exec(); }) == QDialog::Accepted;
     if (!dialog)
         return;
     if (accepted) {

@@ -7,6 +7,7 @@
 
 #include "common/childmenu.h"
 #include "common/localmonitor.h"
+#include "common/nestedloop.h"
 #include "control/monitorhub.h"
 #include "control/wizard.h"
 #include "views/viewtype.h"
@@ -65,10 +66,10 @@ void SwitchListView::contextMenuEvent(QContextMenuEvent* event)
     // On the heap as the list's child: a list deleted while the menu runs
     // takes the menu along, once.
     auto* menu = new QMenu(this);
-    menu->addAction(tr("Open &Line View"), this, &SwitchListView::slotOpenLineView);
-    menu->addAction(tr("Open &Matrix View"), this, &SwitchListView::slotOpenMatrixView);
-    menu->addAction(tr("Open &Table View"), this, &SwitchListView::slotOpenTableView);
-    menu->addAction(tr("Config &WebServer"), this, &SwitchListView::slotConfigWebServer);
+    AddMenuItem(menu, tr("Open &Line View"), [this] { slotOpenLineView(); });
+    AddMenuItem(menu, tr("Open &Matrix View"), [this] { slotOpenMatrixView(); });
+    AddMenuItem(menu, tr("Open &Table View"), [this] { slotOpenTableView(); });
+    AddMenuItem(menu, tr("Config &WebServer"), [this] { slotConfigWebServer(); });
     event->accept();
     ExecChildMenu(menu, event->globalPos());
 }
@@ -96,7 +97,7 @@ void SwitchListView::slotConfigWebServer()
     // that holds the sidebar.
     QPointer<Wizard> wizard = new Wizard(qobject_cast<MonitorHub*>(window()), SwitchRowHost(row),
                                          SwitchRowComport(row), SwitchRowSwitch(row), this, nullptr);
-    wizard->exec();
+    InNestedLoop([&] { return wizard->exec(); });
     // The list (and the wizard with it) may be gone once the run ends.
     delete wizard.data();
 }

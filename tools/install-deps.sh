@@ -4,10 +4,11 @@ set -euo pipefail
 # x11-utils: the run command asks xdpyinfo whether a display answers; xvfb:
 # the run command's test and the test of the keys that close a view open
 # their windows on a virtual X server; xdotool: the test of a tile's drag
-# moves the pointer there.
+# moves the pointer there; valgrind: a test runs under its memcheck, which
+# sees writes into freed memory inside Qt.
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
       tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd
-      x11-utils xvfb xdotool)
+      x11-utils xvfb xdotool valgrind)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,6 +12,7 @@
 #include "model/switchstatetext.h"
 #include "model/virtualswitch.h"
 #include "common/localmonitor.h"
+#include "common/nestedloop.h"
 #include "common/programicon.h"
 #include "views/viewtype.h"
 #include "views/viewwindow.h"
@@ -69,6 +70,20 @@ BaseSwitchView::~BaseSwitchView()
     m_switch = nullptr;
 }
 
+void BaseSwitchView::Retire()
+{
+    // Its window goes with it; the window deletes itself once the view is
+    // gone.
+    NestedLoop::Release(frameWidget());
+}
+
+void BaseSwitchView::Send(const QString& line)
+{
+    // A view gone for the user asks nothing more while it waits.
+    if (!NestedLoop::IsReleased(this))
+        emit SendMsgToSm(line, m_host);
+}
+
 // A version string holding a tag of the port-name file would make the file
 // unreadable for every switch: such a switch keeps its names in memory only.
 bool BaseSwitchView::namesStorable() const
@@ -123,7 +138,7 @@ void BaseSwitchView::Dispatch(const QString& line)
     }
     case SwitchRemovedMsg:
         if (ParseMsgCs(line, comport, unit) && comport == m_comport && unit == m_switchNumber)
-            frameWidget()->close();
+            Retire();
         break;
     case CommandSucceededMsg:
         if (ParseMsg03(line, comport, unit, request) && comport == m_comport && unit == m_switchNumber)
@@ -214,51 +229,51 @@ void BaseSwitchView::LoadPortNames()
 void BaseSwitchView::makeConnectionToAll(VirtualSwitch*, int input, CT type)
 {
     if (type == CT::Kvm)
-        emit SendMsgToSm(BuildMsg18(m_comport, m_switchNumber, input), m_host);
+        Send(BuildMsg18(m_comport, m_switchNumber, input));
     else if (type == CT::Audio)
-        emit SendMsgToSm(BuildMsg19(m_comport, m_switchNumber, input), m_host);
+        Send(BuildMsg19(m_comport, m_switchNumber, input));
 }
 
 void BaseSwitchView::makeConnection(VirtualSwitch*, int output, int input, CT type)
 {
     if (type == CT::Kvm)
-        emit SendMsgToSm(BuildMsg10(m_comport, m_switchNumber, output, input), m_host);
+        Send(BuildMsg10(m_comport, m_switchNumber, output, input));
     else if (type == CT::Audio)
-        emit SendMsgToSm(BuildMsg11(m_comport, m_switchNumber, output, input), m_host);
+        Send(BuildMsg11(m_comport, m_switchNumber, output, input));
 }
 
 void BaseSwitchView::saveToSwitch(VirtualSwitch*, int memory)
 {
-    emit SendMsgToSm(BuildMsg16(m_comport, m_switchNumber, memory), m_host);
+    Send(BuildMsg16(m_comport, m_switchNumber, memory));
 }
 
 void BaseSwitchView::loadFromSwitch(VirtualSwitch*, int memory)
 {
-    emit SendMsgToSm(BuildMsg17(m_comport, m_switchNumber, memory), m_host);
+    Send(BuildMsg17(m_comport, m_switchNumber, memory));
 }
 
 void BaseSwitchView::revertToPowerOnState(VirtualSwitch*)
 {
-    emit SendMsgToSm(BuildMsg17(m_comport, m_switchNumber, 0), m_host);
+    Send(BuildMsg17(m_comport, m_switchNumber, 0));
 }
 
 void BaseSwitchView::VolumeChanged(int volume, int port, bool output)
 {
     if (output)
-        emit SendMsgToSm(BuildMsg15(m_comport, m_switchNumber, port, volume), m_host);
+        Send(BuildMsg15(m_comport, m_switchNumber, port, volume));
     else
-        emit SendMsgToSm(BuildMsg14(m_comport, m_switchNumber, port, volume), m_host);
+        Send(BuildMsg14(m_comport, m_switchNumber, port, volume));
 }
 
 void BaseSwitchView::MuteChanged(bool muted, int port, bool output)
 {
     if (output)
-        emit SendMsgToSm(BuildMsg13(m_comport, m_switchNumber, port, muted), m_host);
+        Send(BuildMsg13(m_comport, m_switchNumber, port, muted));
     else
-        emit SendMsgToSm(BuildMsg12(m_comport, m_switchNumber, port, muted), m_host);
+        Send(BuildMsg12(m_comport, m_switchNumber, port, muted));
 }
 
 void BaseSwitchView::SendWebServerRequest(const QString& settings)
 {
-    emit SendMsgToSm(BuildMsg20(m_comport, m_switchNumber, settings), m_host);
+    Send(BuildMsg20(m_comport, m_switchNumber, settings));
 }

@@ -25,6 +25,10 @@ public:
     ~BaseSwitchView() override;
 
     void SendWebServerRequest(const QString& settings);
+    // Gone for the user (its switch or its host's link is gone): hidden at
+    // once with its window, it sends nothing more and is freed, writing its
+    // port names, once no nested loop runs (common/nestedloop.h).
+    void Retire();
 
     int GetComport() const { return m_comport; }
     int GetSwitchNumber() const { return m_switchNumber; }
@@ -59,6 +63,7 @@ protected:
 
 private:
     void Dispatch(const QString& line);
+    void Send(const QString& line);
     // Closing and showing act on the workspace window around the view when
     // there is one.
     QWidget* frameWidget();

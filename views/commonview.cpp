@@ -258,9 +258,7 @@ QMenu* CommonView::newMenu(const char* name)
 bool CommonView::runMenu(QMenu* menu, const QPoint& globalPos)
 {
     // The menu is the view's child: a view deleted meanwhile took it along.
-    const QPointer<CommonView> self(this);
-    ExecChildMenu(menu, globalPos);
-    if (!self)
+    if (!ExecChildMenu(menu, globalPos))
         return false;
     update();
     return true;

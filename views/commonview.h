@@ -123,8 +123,10 @@ protected:
 
     // A popup menu of the view, with that object name when one is given.
     QMenu* newMenu(const char* name = nullptr);
-    // Runs the menu at the position and frees it. Its event loop may see
-    // the view deleted: false then, else the view repaints and true.
+    // Runs the menu at the position and frees it, then does the chosen
+    // item's work (items are added with AddMenuItem, common/childmenu.h).
+    // False when the view is gone or released by then, else the view
+    // repaints and true.
     bool runMenu(QMenu* menu, const QPoint& globalPos);
     // Adds "Adjust Volume Settings" with a volume control for that port,
     // set up to the port's values before it reports anything; its reports

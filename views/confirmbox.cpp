@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "common/nestedloop.h"
+
 bool AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text)
 {
     QPointer<QWidget> owner(parent);
@@ -14,7 +16,7 @@ bool AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(no);
     box->setEscapeButton(cancel);
-    box->exec();
+    InNestedLoop([&] { return box->exec(); });
     if (!owner || !box)
         return false;
     const bool confirmed = box->clickedButton() == yes;

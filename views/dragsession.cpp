@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "common/nestedloop.h"
 #include "views/viewicon.h"
 
 namespace {
@@ -18,11 +19,6 @@ QtDragDriver qtDriver;
 ViewIconDragDriver* driver = &qtDriver;
 DragSession* running = nullptr;
 
-void RunQueued(QObject* context, const std::function<void()>& work)
-{
-    QMetaObject::invokeMethod(context, work, Qt::QueuedConnection);
-}
-
 } // namespace
 
 DragSession::DragSession(ViewIcon* source, QDrag* drag) : m_source(source), m_drag(drag)
@@ -30,7 +26,7 @@ DragSession::DragSession(ViewIcon* source, QDrag* drag) : m_source(source), m_dr
     running = this;
     // Freeing a widget that holds the tile would free the drag under Qt's
     // drag loop: every widget around the tile passes its deferred deletion
-    // through this session first.
+    // through this session first, and its hiding ends the drag.
     for (QWidget* w = source->parentWidget(); w; w = w->parentWidget()) {
         w->installEventFilter(this);
         m_watched.append(w);
@@ -44,18 +40,11 @@ DragSession::~DragSession()
         if (w)
             w->removeEventFilter(this);
     }
-    for (const QPointer<QObject>& target : std::as_const(m_held)) {
-        if (target)
-            target->deleteLater();
-    }
-    for (const auto& [context, work] : std::as_const(m_afterwards)) {
-        if (context)
-            RunQueued(context, work);
-    }
 }
 
 void DragSession::run(ViewIcon* source, QDrag* drag)
 {
+    NestedLoop loop;
     DragSession session(source, drag);
     // Qt owns the drag from here on and may free it inside its loop (a box
     // run under the drag runs Qt's deferred deletion of it) or later.
@@ -70,14 +59,6 @@ DragSession* DragSession::current()
 void DragSession::setDriver(ViewIconDragDriver* newDriver)
 {
     driver = newDriver ? newDriver : &qtDriver;
-}
-
-void DragSession::whenIdle(QObject* context, std::function<void()> work)
-{
-    if (running)
-        running->m_afterwards.append({QPointer<QObject>(context), std::move(work)});
-    else
-        RunQueued(context, work);
 }
 
 void DragSession::cancel()
@@ -102,12 +83,15 @@ void DragSession::tileGone(ViewIcon* tile)
 
 bool DragSession::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::DeferredDelete || !m_source)
+    if (!m_source)
         return QObject::eventFilter(watched, event);
-    // The widget goes out of sight now and away once the drag is over.
-    static_cast<QWidget*>(watched)->hide();
-    if (!m_held.contains(watched))
-        m_held.append(watched);
-    cancel();
-    return true;
+    if (event->type() == QEvent::Hide) {
+        cancel();
+    } else if (event->type() == QEvent::DeferredDelete) {
+        // The widget goes out of sight now and away once the drag is over.
+        NestedLoop::Release(watched);
+        cancel();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -1,15 +1,13 @@
 // The drag of a port tile: at most one runs in the process, from the tile's
 // mouse move until the drag loop returns. The session lives on the stack of
 // the call that runs the drag and is the one place that knows about it:
-// which tile started it, how to cancel it, the deletions held back until it
-// is over and the work waiting for its end.
+// which tile started it and how to cancel it. Its loop is a nested loop of
+// common/nestedloop.h like any other.
 #pragma once
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
-#include <functional>
 
 class QDrag;
 class ViewIcon;
@@ -38,10 +36,6 @@ public:
     static DragSession* current();
     // Null restores Qt's own drag loop. The driver is not owned.
     static void setDriver(ViewIconDragDriver* driver);
-    // Runs `work` in the event loop once no drag runs: at once (queued)
-    // without a drag, after the drag loop has returned with one. Nothing
-    // runs when `context` is gone by then.
-    static void whenIdle(QObject* context, std::function<void()> work);
 
     // The tile the drag started from; null once that tile is gone.
     ViewIcon* source() const { return m_source; }
@@ -52,7 +46,9 @@ public:
     void tileGone(ViewIcon* tile);
 
 protected:
-    // Deferred deletions of the source tile's ancestors are held back.
+    // A widget around the source tile that goes out of sight, or whose
+    // deferred deletion comes up, ends the drag; the deletion is held
+    // back until no nested loop runs.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -65,6 +61,4 @@ private:
     QPointer<QDrag> m_drag;
     bool m_cancelled = false;
     QList<QPointer<QWidget>> m_watched;
-    QList<QPointer<QObject>> m_held;
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterwards;
 };

@@ -8,7 +8,8 @@
 
 #include "model/port.h"
 #include "model/virtualswitch.h"
-#include "views/dragsession.h"
+#include "common/childmenu.h"
+#include "common/nestedloop.h"
 #include "views/viewicon.h"
 
 namespace {
@@ -65,7 +66,7 @@ void LineView::slotDNDConnection(const char* dropped, const char* target)
         // may not get the mouse and the tile may be deleted under it: the
         // popup waits until the drag is over.
         const QPoint pos = QCursor::pos();
-        DragSession::whenIdle(this, [this, output, input, pos] { openDropPopup(output, input, pos); });
+        NestedLoop::WhenIdle(this, [this, output, input, pos] { openDropPopup(output, input, pos); });
     } else if (audio) {
         requestConnection(output, input, CT::Audio);
     } else if (kvm) {
@@ -89,18 +90,18 @@ void LineView::openDropPopup(int output, int input, QPoint globalPos)
 
     QMenu* popup = newMenu();
     if (!audioConnected && !kvmConnected) {
-        popup->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Ports -> Kvm/Video and Audio"),
-                         this, &LineView::popupInputMenu_connectInputToOutputBoth);
-        popup->addAction(iconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video"), this,
-                         &LineView::popupInputMenu_connectInputToOutputKvm);
-        popup->addAction(iconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio"), this,
-                         &LineView::popupInputMenu_connectInputToOutputAudio);
+        AddMenuItem(popup, iconOf(connectBothIcon), QStringLiteral("Connect Ports -> Kvm/Video and Audio"),
+                    [this] { popupInputMenu_connectInputToOutputBoth(); });
+        AddMenuItem(popup, iconOf(connectKvmIcon), QStringLiteral("Connect Ports -> Kvm/Video"),
+                    [this] { popupInputMenu_connectInputToOutputKvm(); });
+        AddMenuItem(popup, iconOf(connectAudioIcon), QStringLiteral("Connect Ports -> Audio"),
+                    [this] { popupInputMenu_connectInputToOutputAudio(); });
     } else if (audioConnected) {
-        popup->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
-                         &LineView::popupInputMenu_connectInputToOutputKvm);
+        AddMenuItem(popup, iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"),
+                    [this] { popupInputMenu_connectInputToOutputKvm(); });
     } else {
-        popup->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
-                         &LineView::popupInputMenu_connectInputToOutputAudio);
+        AddMenuItem(popup, iconOf(connectBothIcon), QStringLiteral("Connect Audio Too"),
+                    [this] { popupInputMenu_connectInputToOutputAudio(); });
     }
     runMenu(popup, globalPos);
 }
@@ -181,14 +182,14 @@ void LineView::inputRightClicked(ViewIcon* tile, QPoint globalPos)
     auto fillSubmenu = [&](QMenu* sub, const QIcon& allIcon, void (LineView::*toAll)(int),
                            const QIcon& itemIcon, void (LineView::*connectOne)(int),
                            auto isListed) {
-        sub->addAction(allIcon, QStringLiteral("Connect Input To All Outputs"), this,
-                       [this, toAll, input] { (this->*toAll)(input); });
+        AddMenuItem(sub, allIcon, QStringLiteral("Connect Input To All Outputs"),
+                    [this, toAll, input] { (this->*toAll)(input); });
         sub->addSeparator();
         for (int o = 1; o <= numOutputs(); ++o) {
             if (!isListed(o))
                 continue;
-            sub->addAction(itemIcon, menuText(m_switch->GetOutputPort(o)->GetNumberedName()), this,
-                           [this, connectOne, o] { (this->*connectOne)(o); });
+            AddMenuItem(sub, itemIcon, menuText(m_switch->GetOutputPort(o)->GetNumberedName()),
+                        [this, connectOne, o] { (this->*connectOne)(o); });
         }
     };
     auto notKvm = [this, input](int o) { return !m_switch->IsConnected(o, input, CT::Kvm); };
@@ -228,7 +229,7 @@ void LineView::inputRightClicked(ViewIcon* tile, QPoint globalPos)
         if (volumeEntry)
             addVolumeMenu(menu, input, false);
     }
-    menu->addAction(QStringLiteral("Rename"), this, [this, input] { emit pleaseRenameInput(input); });
+    AddMenuItem(menu, QStringLiteral("Rename"), [this, input] { emit pleaseRenameInput(input); });
     runMenu(menu, globalPos);
 }
 
@@ -249,8 +250,8 @@ void LineView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
         for (int i = 1; i <= numInputs(); ++i) {
             if (!isListed(i))
                 continue;
-            sub->addAction(itemIcon, menuText(m_switch->GetInputPort(i)->GetNumberedName()), this,
-                           [this, connectOne, i] { (this->*connectOne)(i); });
+            AddMenuItem(sub, itemIcon, menuText(m_switch->GetInputPort(i)->GetNumberedName()),
+                        [this, connectOne, i] { (this->*connectOne)(i); });
         }
     };
     auto notKvm = [this, output](int i) { return !m_switch->IsConnected(output, i, CT::Kvm); };
@@ -284,7 +285,6 @@ void LineView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
         if (volumeEntry)
             addVolumeMenu(menu, output, true);
     }
-    menu->addAction(QStringLiteral("Rename"), this,
-                    [this, output] { emit pleaseRenameOutput(output); });
+    AddMenuItem(menu, QStringLiteral("Rename"), [this, output] { emit pleaseRenameOutput(output); });
     runMenu(menu, globalPos);
 }

@@ -2,15 +2,18 @@
 // cell menus and the slots that turn a menu choice into a request.
 //
 // Menus, the confirmation box and the event pumps all run nested event
-// loops, in which monitor lines, redraws and even the view's deletion can
-// happen. So each handler takes the ports it acts on when it starts, and
-// after every nested loop it checks that the view still exists.
+// loops, in which monitor lines and redraws happen and the view may be
+// released (common/nestedloop.h). So each handler takes the ports it acts
+// on when it starts, and after every nested loop it checks that the view
+// still stands.
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "common/childmenu.h"
+#include "common/nestedloop.h"
 #include "model/virtualswitch.h"
 #include "views/matrixlayout.h"
 #include "views/matrixview.h"
@@ -216,14 +219,16 @@ void MatrixView::leftClicked(QMouseEvent* event, const QPoint& pressed)
 bool MatrixView::pumpEvents()
 {
     const QPointer<MatrixView> self(this);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpLimit);
-    return !self.isNull();
+    {
+        NestedLoop loop;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpLimit);
+    }
+    return self && !NestedLoop::IsReleased(self);
 }
 
 void MatrixView::addHighlightItem(QMenu* menu)
 {
-    QAction* item = menu->addAction(QString::fromLatin1(kHighlightText), this,
-                                    &MatrixView::toggleHighlight);
+    QAction* item = AddMenuItem(menu, QString::fromLatin1(kHighlightText), [this] { toggleHighlight(); });
     item->setCheckable(true);
     item->setChecked(highlightMouse);
 }
@@ -254,18 +259,18 @@ void MatrixView::popupCellConnectMenu(QMouseEvent* event, int output, int input)
             return;
         QMenu* menu = newMenu();
         if (k) {
-            menu->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Audio Too"), this,
-                            [this] { popupConnectOutputToInputType(int(CT::Audio)); });
+            AddMenuItem(menu, iconOf(connectBothIcon), QStringLiteral("Connect Audio Too"),
+                        [this] { popupConnectOutputToInputType(int(CT::Audio)); });
         } else if (a) {
-            menu->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"), this,
-                            [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
+            AddMenuItem(menu, iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video Too"),
+                        [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
         } else {
-            menu->addAction(iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video and Audio"),
-                            this, &MatrixView::popupConnectOutputToInputAllType);
-            menu->addAction(iconOf(connectKvmIcon), QStringLiteral("Connect Kvm/Video"), this,
-                            [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
-            menu->addAction(iconOf(connectAudioIcon), QStringLiteral("Connect Audio"), this,
-                            [this] { popupConnectOutputToInputType(int(CT::Audio)); });
+            AddMenuItem(menu, iconOf(connectBothIcon), QStringLiteral("Connect Kvm/Video and Audio"),
+                        [this] { popupConnectOutputToInputAllType(); });
+            AddMenuItem(menu, iconOf(connectKvmIcon), QStringLiteral("Connect Kvm/Video"),
+                        [this] { popupConnectOutputToInputType(int(CT::Kvm)); });
+            AddMenuItem(menu, iconOf(connectAudioIcon), QStringLiteral("Connect Audio"),
+                        [this] { popupConnectOutputToInputType(int(CT::Audio)); });
         }
         runMenu(menu, event->globalPosition().toPoint());
     } else if (audio) {
@@ -285,12 +290,12 @@ void MatrixView::popupInputLeftClickMenu(QMouseEvent* event, int input)
     if (kvm && audio) {
         const QString text = QString::fromLatin1(kToAllText);
         QMenu* menu = newMenu();
-        menu->addAction(iconOf(connectAllBothIcon), text, this,
-                        &MatrixView::popupInputMenu_connectInputToAllOutputsBoth);
-        menu->addAction(iconOf(connectAllKvmIcon), text, this,
-                        &MatrixView::popupInputMenu_connectInputToAllOutputsKvm);
-        menu->addAction(iconOf(connectAllAudioIcon), text, this,
-                        &MatrixView::popupInputMenu_connectInputToAllOutputsAudio);
+        AddMenuItem(menu, iconOf(connectAllBothIcon), text,
+                    [this] { popupInputMenu_connectInputToAllOutputsBoth(); });
+        AddMenuItem(menu, iconOf(connectAllKvmIcon), text,
+                    [this] { popupInputMenu_connectInputToAllOutputsKvm(); });
+        AddMenuItem(menu, iconOf(connectAllAudioIcon), text,
+                    [this] { popupInputMenu_connectInputToAllOutputsAudio(); });
         runMenu(menu, event->globalPosition().toPoint());
     } else if (audio) {
         connectInputToAllOutputsAudio(input);
@@ -312,7 +317,7 @@ void MatrixView::popupInputMenu(QMouseEvent* event, int input)
     const auto addPorts = [&](QMenu* submenu, const QIcon* allIcon, void (MatrixView::*toAll)(),
                               const QIcon* portIcon, void (MatrixView::*viaInput)(int),
                               bool (*connected)(bool, bool)) {
-        submenu->addAction(iconOf(allIcon), QString::fromLatin1(kToAllText), this, toAll);
+        AddMenuItem(submenu, iconOf(allIcon), QString::fromLatin1(kToAllText), [this, toAll] { (this->*toAll)(); });
         submenu->addSeparator();
         for (int o = 1; o <= outputs; ++o) {
             const bool k = m_switch->IsConnected(o, input, CT::Kvm);
@@ -320,8 +325,8 @@ void MatrixView::popupInputMenu(QMouseEvent* event, int input)
             const OutputPortEntry* port = m_switch->GetOutputPort(o);
             if (!port || connected(k, a))
                 continue;
-            submenu->addAction(iconOf(portIcon), menuText(port->GetNumberedName()), this,
-                               [this, viaInput, o] { (this->*viaInput)(o); });
+            AddMenuItem(submenu, iconOf(portIcon), menuText(port->GetNumberedName()),
+                        [this, viaInput, o] { (this->*viaInput)(o); });
         }
     };
     const auto both = [](bool k, bool a) { return k && a; };
@@ -356,11 +361,10 @@ void MatrixView::popupInputMenu(QMouseEvent* event, int input)
         if (volumeItems)
             addVolumeItems(menu, input, false);
     }
-    menu->addAction(QString::fromLatin1(kRenameText), this,
-                    [this, input] { emit pleaseRenameInput(input); });
+    AddMenuItem(menu, QString::fromLatin1(kRenameText), [this, input] { emit pleaseRenameInput(input); });
     if (kvm || audio) {
-        QAction* item = menu->addAction(QString::fromLatin1(kLeftClickText), this,
-                                        &MatrixView::toggleInputLeftClickMeansConnectToAll);
+        QAction* item = AddMenuItem(menu, QString::fromLatin1(kLeftClickText),
+                                    [this] { toggleInputLeftClickMeansConnectToAll(); });
         item->setCheckable(true);
         item->setChecked(leftClickConnectsToAll);
     }
@@ -389,8 +393,8 @@ void MatrixView::popupOutputMenu(QMouseEvent* event, int output)
             const InputPortEntry* port = m_switch->GetInputPort(c);
             if (!port || connected(k, a))
                 continue;
-            submenu->addAction(iconOf(portIcon), menuText(port->GetNumberedName()), this,
-                               [this, viaOutput, c] { (this->*viaOutput)(c); });
+            AddMenuItem(submenu, iconOf(portIcon), menuText(port->GetNumberedName()),
+                        [this, viaOutput, c] { (this->*viaOutput)(c); });
         }
     };
     const auto both = [](bool k, bool a) { return k && a; };
@@ -425,8 +429,7 @@ void MatrixView::popupOutputMenu(QMouseEvent* event, int output)
                  connectKvmIcon, &MatrixView::popupConnectionViaOutputMenuKvm, onKvm);
         menu->addSeparator();
     }
-    menu->addAction(QString::fromLatin1(kRenameText), this,
-                    [this, output] { emit pleaseRenameOutput(output); });
+    AddMenuItem(menu, QString::fromLatin1(kRenameText), [this, output] { emit pleaseRenameOutput(output); });
     addHighlightItem(menu);
 
     if (!runMenu(menu, event->globalPosition().toPoint()))

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "common/childmenu.h"
 #include "model/virtualswitch.h"
 #include "views/viewicon.h"
 
@@ -271,12 +272,14 @@ void TableView::inputMenu(ViewIcon* tile, const QPoint& globalPos, CT type)
                                        : QStringLiteral("Change Connection -> Audio"));
     }
     for (int n = 1; n <= numInputs(); ++n) {
-        QAction* item = list->addAction(icon, menuText(m_switch->GetInputPort(n)->GetNumberedName()));
+        QAction* item = AddMenuItem(list, icon, menuText(m_switch->GetInputPort(n)->GetNumberedName()),
+                                    [this, kvm, n] {
+                                        if (kvm)
+                                            popupConnectInputToOutputKvm(n);
+                                        else
+                                            popupConnectInputToOutputAudio(n);
+                                    });
         item->setData(n);
-        if (kvm)
-            connect(item, &QAction::triggered, this, [this, n] { popupConnectInputToOutputKvm(n); });
-        else
-            connect(item, &QAction::triggered, this, [this, n] { popupConnectInputToOutputAudio(n); });
     }
     runMenu(menu, globalPos);
 }
@@ -296,9 +299,9 @@ void TableView::outputRightClicked(ViewIcon* tile, QPoint globalPos)
     QMenu* menu = newMenu("output popup menu");
     auto addInputs = [this](QMenu* list, const QIcon& icon, const QString& prefix, void (TableView::*slot)(int)) {
         for (int n = 1; n <= numInputs(); ++n) {
-            QAction* item = list->addAction(icon, prefix + menuText(m_switch->GetInputPort(n)->GetNumberedName()));
+            QAction* item = AddMenuItem(list, icon, prefix + menuText(m_switch->GetInputPort(n)->GetNumberedName()),
+                                        [this, slot, n] { (this->*slot)(n); });
             item->setData(n);
-            connect(item, &QAction::triggered, this, [this, slot, n] { (this->*slot)(n); });
         }
     };
     if (kvm && audio) {

@@ -9,6 +9,7 @@
 
 #include "model/port.h"
 #include "model/virtualswitch.h"
+#include "common/nestedloop.h"
 #include "common/programicon.h"
 #include "views/commonview.h"
 #include "views/confirmbox.h"
@@ -18,10 +19,12 @@
 #include "views/viewtoolbar.h"
 #include "views/viewtype.h"
 
-// Every dialog below runs a nested event loop in which a monitor message can
-// delete this window (and the switch with it). Dialogs live on the heap as
-// children of the window, so such a deletion frees them exactly once, and
-// nothing is touched or emitted after exec() unless the window survived.
+// Every dialog below runs a nested event loop (common/nestedloop.h) in which
+// a monitor message can release this window: the dialog is hidden then and
+// returns, and the window is freed only after its code has returned. The
+// buttons' work is queued: no dialog runs inside a button's own handler.
+// Dialogs live on the heap as children of the window, and nothing is
+// touched or emitted after exec() unless the window survived.
 
 ViewWindow::ViewWindow(int viewType, VirtualSwitch* vswitch, QWidget* parent, const char* name,
                        Qt::WindowFlags flags)
@@ -75,11 +78,12 @@ ViewWindow::ViewWindow(int viewType, VirtualSwitch* vswitch, QWidget* parent, co
     connect(m_switch, &VirtualSwitch::ChangedInputPortName, this, &ViewWindow::Vs_ChangedInputPortName);
 
     connect(m_toolbar->savePresetButton, &QPushButton::clicked, this,
-            static_cast<void (ViewWindow::*)()>(&ViewWindow::saveToSwitch));
+            static_cast<void (ViewWindow::*)()>(&ViewWindow::saveToSwitch), Qt::QueuedConnection);
     connect(m_toolbar->loadPresetButton, &QPushButton::clicked, this,
-            static_cast<void (ViewWindow::*)()>(&ViewWindow::loadFromSwitch));
+            static_cast<void (ViewWindow::*)()>(&ViewWindow::loadFromSwitch), Qt::QueuedConnection);
     connect(m_toolbar->closeViewButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_toolbar->revertButton, &QPushButton::clicked, this, &ViewWindow::revertToPoweron);
+    connect(m_toolbar->revertButton, &QPushButton::clicked, this, &ViewWindow::revertToPoweron,
+            Qt::QueuedConnection);
 
     if (m_view) {
         connect(m_view, &CommonView::doConnection, this, &ViewWindow::viewMakeConnection);
@@ -159,7 +163,7 @@ void ViewWindow::showNotImplemented(const QString& text)
 {
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
-    box->exec();
+    InNestedLoop([&] { return box->exec(); });
     delete box;
 }
 
@@ -185,7 +189,7 @@ bool ViewWindow::chooseMemory(const char* name, const QString& caption, const QS
     dialog->setIntRange(first, 9);
     dialog->setIntStep(1);
     dialog->setIntValue(first);
-    const int result = dialog->exec();
+    const int result = InNestedLoop([&] { return dialog->exec(); });
     if (!self || !dialog)
         return false;
     memory = dialog->intValue();
@@ -262,7 +266,7 @@ void ViewWindow::renamePort(bool output, int number)
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setTextEchoMode(QLineEdit::Normal);
     dialog->setTextValue(port->GetName());
-    const int result = dialog->exec();
+    const int result = InNestedLoop([&] { return dialog->exec(); });
     if (!self || !dialog)
         return;
     const QString name = CleanPortName(dialog->textValue());

@@ -22,6 +22,8 @@
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "views/baseswitchview.h"
+#include "views/commonview.h"
+#include "views/viewicon.h"
 
 FakeMonitor::FakeMonitor(const QString& address) : address(address)
 {
@@ -205,6 +207,15 @@ BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewTy
     for (BaseSwitchView* view : window->OpenViews()) {
         if (view->GetHost() == host && view->GetViewType() == viewType)
             return view;
+    }
+    return nullptr;
+}
+
+ViewIcon* TileOf(CommonView* view, const Port* port)
+{
+    for (ViewIcon* tile : view->findChildren<ViewIcon*>()) {
+        if (tile->port() == port)
+            return tile;
     }
     return nullptr;
 }

@@ -19,11 +19,14 @@
 #include "control/monitorlauncher.h"
 
 class BaseSwitchView;
+class CommonView;
 class MatrixSwitcher;
+class Port;
 class QAction;
 class QTcpSocket;
 class QWidget;
 class SettingsHandler;
+class ViewIcon;
 
 // A monitor that only says what the test tells it and records what it gets.
 class FakeMonitor : public QObject {
@@ -127,6 +130,8 @@ void PointComPortsAt(const QByteArray& com1Device);
 
 // The open view of a host and kind; null when there is none.
 BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType);
+// The tile of a port in a line or table view; null when there is none.
+ViewIcon* TileOf(CommonView* view, const Port* port);
 // The action of a window (menus, toolbar, keys) with exactly this text.
 QAction* FindAction(QWidget* window, const QString& text);
 

@@ -89,12 +89,7 @@ bool StartDescribed(LinkedWindow& linked, const QList<int>& defaultViews, const 
 // The tile of output 1 in a line or table view.
 ViewIcon* OutputTile(CommonView* view)
 {
-    const Port* output = view->virtualSwitch()->GetOutputPort(1);
-    for (ViewIcon* tile : view->findChildren<ViewIcon*>()) {
-        if (tile->port() == output)
-            return tile;
-    }
-    return nullptr;
+    return TileOf(view, view->virtualSwitch()->GetOutputPort(1));
 }
 
 // The first item of a submenu, found by the submenu's text.

@@ -1,8 +1,9 @@
 // A port tile's drag on a real X display: Qt's own drag loop (QDrag::exec
 // on the xcb platform of a virtual X server) driven by pointer events from
 // xdotool, in a line view with a port renamed before. While the drag runs
-// a link fails and its box opens inside the drag loop; the button is
-// released while the box is up, then the box is answered. The program keeps running, drops what the failure took, and its
+// a link fails and its box opens inside the drag loop (a view that goes
+// with the link ends the drag at once); the button is released while the
+// box is up, then the box is answered. The program keeps running, drops what the failure took, and its
 // own Ctrl+Q ends it with 0, the renamed port in "config.dat".
 //
 // This executable runs itself as the control program, with a script armed
@@ -10,6 +11,7 @@
 // virtual X server of its own (tests/common/on_virtual_x.sh).
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <memory>
@@ -144,16 +147,24 @@ private:
     int filler = -1;
 };
 
-// Notes that a mouse button release has passed the application, ahead of
-// the drag's own filter when installed after the drag began.
-class ReleaseSeen : public QObject {
+// Notes that a mouse button release has reached the program from the X
+// server, core or XInput 2 event, whether or not the box lets it through to
+// a window: the drag of a view that went ends at once, before the box.
+class ReleaseSeen : public QAbstractNativeEventFilter {
 public:
     bool seen = false;
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (event->type() == QEvent::MouseButtonRelease)
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        // XI_ButtonRelease is 5 as the core event's number.
+        if (kind == XCB_BUTTON_RELEASE
+            || (kind == XCB_GE_GENERIC
+                && reinterpret_cast<const xcb_ge_generic_event_t*>(event)->event_type
+                       == XCB_BUTTON_RELEASE))
             seen = true;
         return false;
     }
@@ -267,7 +278,7 @@ void Step(Script& s)
             return;
         if (!ViewIcon::dragRunning())
             return Fail("the drag ended before the box opened", s.stage);
-        qApp->installEventFilter(&s.release);
+        qApp->installNativeEventFilter(&s.release);
         if (!Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}))
             return Fail("xdotool failed", s.stage);
         s.stage = Stage::AwaitRelease;
@@ -278,7 +289,7 @@ void Step(Script& s)
             return Fail("the box went before the release", s.stage);
         if (!s.release.seen)
             return;
-        qApp->removeEventFilter(&s.release);
+        qApp->removeNativeEventFilter(&s.release);
         box->button(QMessageBox::Ok)->click();
         s.stage = Stage::AwaitAftermath;
         return;

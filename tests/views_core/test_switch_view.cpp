@@ -421,6 +421,8 @@ void TestSwitchView::choosers()
         accept ? dialog->accept() : dialog->reject();
     });
     (save ? bar->savePresetButton : bar->loadPresetButton)->click();
+    // The button's work runs from the event loop, after its handler.
+    QTRY_VERIFY(!name.isEmpty());
     QCOMPARE(name, save ? QStringLiteral("memloc chooser") : QStringLiteral("memloc chooser2"));
     QCOMPARE(caption, save ? QStringLiteral("Save To Switch") : QStringLiteral("Load From Switch"));
     QCOMPARE(low, save ? 1 : 0);
@@ -458,6 +460,7 @@ void TestSwitchView::revertBox()
             buttonText(box, answer)->click();
     });
     o.view->viewWindow()->toolbar()->revertButton->click();
+    QTRY_VERIFY(!caption.isEmpty());
     QCOMPARE(caption, QStringLiteral("Revert To Default Matrix Configuration"));
     QCOMPARE(text, QStringLiteral("Are you sure you wish to revert the matrix to it's default state?  "
                                   "This will connect ports 1->1, 2->2, etc..."));

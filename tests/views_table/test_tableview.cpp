@@ -538,7 +538,7 @@ void TestTableView::noInput()
 }
 
 // The monitor reports the switch removed while a menu of its table is
-// open: the client, its view and the menu go, and nothing is sent.
+// open: the menu closes, the client and its view go, and nothing is sent.
 void TestTableView::switchRemovedWhileMenuOpen()
 {
     Client c;
@@ -567,8 +567,10 @@ void TestTableView::switchRemovedWhileMenuOpen()
     QTest::mouseClick(view->kvmTiles().at(1), Qt::RightButton);
 
     QVERIFY(rescue.isActive());
-    QVERIFY(view.isNull());
     QVERIFY(menu.isNull());
+    // Out of sight at once, freed once the click's handler has returned.
+    QVERIFY(c.client && !c.client->isVisible());
+    QTRY_VERIFY(view.isNull());
     QVERIFY(c.client.isNull());
     QCOMPARE(sent.count(), 0);
 }

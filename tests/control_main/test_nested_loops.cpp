@@ -1,0 +1,284 @@
+// A view goes while a nested event loop runs inside its own code: a dialog
+// or box opened from one of its menus or its toolbar, or the event pump of
+// a matrix connect action. The local link resets, or the monitor reports
+// the unit removed, while that loop runs. The widget whose handler started
+// it (the tile, the matrix, the button) outlives the loop and Qt's handler
+// around it; the view goes afterwards, writes its port names and sends
+// nothing once it is gone. The menus are answered with the keyboard, so
+// that Qt's own key handler is on the stack as it is for a user.
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "control/matrixswitcher.h"
+#include "control/monitorlink.h"
+#include "controltestkit.h"
+#include "model/msgbuilders.h"
+#include "model/virtualswitch.h"
+#include "views/baseswitchview.h"
+#include "views/lineview.h"
+#include "views/matrixlayout.h"
+#include "views/matrixview.h"
+#include "views/viewicon.h"
+#include "views/viewtoolbar.h"
+#include "views/viewtype.h"
+#include "views/viewwindow.h"
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+const char kLostText[] = "The connection to the local Switch Monitor has been lost. Please "
+                         "launch the Switch Monitor or reconnect.\n";
+
+QTcpSocket* LocalSocket(MatrixSwitcher* window)
+{
+    for (MonitorLink* link : window->findChildren<MonitorLink*>()) {
+        if (link->Host() == kLocal && link->GetState() != MonitorLink::State::Ended)
+            return link->Socket();
+    }
+    return nullptr;
+}
+
+// Blocks, without running any event, until the kernel holds bytes for the
+// socket: the next event loop, and no earlier one, reads them.
+bool WaitForKernelBytes(QTcpSocket* socket)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        int pending = 0;
+        if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+QAction* ItemOf(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// A user's click of one button on a widget, press and release.
+void Click(QWidget* widget, const QPoint& at, Qt::MouseButton button)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Answers what opens, each from a timer of its own so that the nested loops
+// an answer opens go on being watched: the menu along `path` with the keys
+// (the failure first when `failInMenu`), the dialog or box under test with
+// the failure, the lost-link box with its default button.
+class Script : public QObject {
+public:
+    QStringList path;
+    bool failInMenu = false;
+    std::function<bool(QWidget*)> isTarget;
+    std::function<void()> fail;
+
+    bool failed = false;
+    int lostBoxes = 0;
+    QStringList problems;
+
+    Script()
+    {
+        connect(&timer, &QTimer::timeout, this, &Script::poll);
+        timer.start(10);
+    }
+
+private:
+    void poll()
+    {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (menu != handledMenu) {
+                handledMenu = menu;
+                QTimer::singleShot(0, this, [this, m = QPointer<QMenu>(menu)] { choose(m); });
+            }
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == handledModal)
+            return;
+        handledModal = modal;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && box->text() == QLatin1String(kLostText)) {
+            ++lostBoxes;
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        } else if (!failed && isTarget(modal)) {
+            QTimer::singleShot(0, this, [this] { failNow(); });
+        } else {
+            problems << QStringLiteral("unexpected %1").arg(modal->metaObject()->className());
+        }
+    }
+
+    void failNow()
+    {
+        failed = true;
+        fail();
+    }
+
+    // Down the path with the keys; Return on the last item.
+    void choose(QPointer<QMenu> menu)
+    {
+        for (qsizetype i = 0; menu && i < path.size(); ++i) {
+            QAction* item = ItemOf(menu, path.at(i));
+            if (!item) {
+                problems << QStringLiteral("no item %1").arg(path.at(i));
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(item);
+            if (i + 1 < path.size()) {
+                QTest::keyClick(menu, Qt::Key_Right);
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                handledMenu = menu;
+                continue;
+            }
+            if (failInMenu)
+                failNow();
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    }
+
+    QTimer timer;
+    QPointer<QMenu> handledMenu;
+    QPointer<QWidget> handledModal;
+};
+
+} // namespace
+
+class TestNestedLoops : public QObject {
+    Q_OBJECT
+private slots:
+    void viewGoesWhileItsLoopRuns_data();
+    void viewGoesWhileItsLoopRuns();
+};
+
+void TestNestedLoops::viewGoesWhileItsLoopRuns_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("removed");
+    for (const char* way : {"line rename", "matrix rename", "line connect to all",
+                            "matrix connect pump", "toolbar memory dialog"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, link reset").arg(way))) << way << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, unit removed").arg(way))) << way << true;
+    }
+}
+
+void TestNestedLoops::viewGoesWhileItsLoopRuns()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, removed);
+    LinkedWindow linked;
+    QVERIFY(linked.Start({1, 2}, false));
+    linked.local.Send(DescriptionLine(1, 1));
+    MatrixSwitcher* window = linked.window.get();
+    QTRY_COMPARE(window->OpenViews().size(), 2);
+    for (BaseSwitchView* view : window->OpenViews())
+        QTRY_VERIFY(view->virtualSwitch() && view->isVisible());
+
+    const bool line = way.startsWith(QLatin1String("line"));
+    QPointer<BaseSwitchView> view =
+        FindView(window, kLocal, line ? LineViewType : MatrixViewType);
+    QVERIFY(view->virtualSwitch()->SetOutputPortName(2, QStringLiteral("Lost Desk")));
+    CommonView* shown = view->viewWindow()->view();
+    QTcpSocket* socket = LocalSocket(window);
+    QVERIFY(socket);
+    linked.local.TakeLines();
+
+    Script script;
+    script.fail = [&] {
+        if (removed) {
+            linked.local.Send(BuildMsg02(1, 1));
+            QVERIFY(WaitForKernelBytes(socket));
+        } else {
+            linked.local.ResetClients();
+        }
+    };
+    script.isTarget = [](QWidget* modal) {
+        return qobject_cast<QInputDialog*>(modal) || qobject_cast<QMessageBox*>(modal);
+    };
+    // The widget whose handler starts it all.
+    QPointer<QWidget> starter;
+    std::function<void()> start;
+    VirtualSwitch* model = view->virtualSwitch();
+    if (way == QLatin1String("line rename") || way == QLatin1String("line connect to all")) {
+        const bool rename = way == QLatin1String("line rename");
+        ViewIcon* tile = TileOf(shown, rename ? static_cast<const Port*>(model->GetOutputPort(1))
+                                              : static_cast<const Port*>(model->GetInputPort(1)));
+        QVERIFY(tile);
+        starter = tile;
+        script.path = rename ? QStringList{QStringLiteral("Rename")}
+                             : QStringList{QStringLiteral("Connect Ports -> Kvm/Video"),
+                                           QStringLiteral("Connect Input To All Outputs")};
+        start = [tile] { Click(tile, QPoint(2, 2), Qt::RightButton); };
+    } else if (way == QLatin1String("matrix rename")) {
+        auto* matrix = static_cast<MatrixView*>(shown);
+        starter = matrix;
+        script.path = {QStringLiteral("Rename")};
+        const QPoint at = matrix->matrixLayout()->OutputNumberRect(1).center();
+        start = [matrix, at] { Click(matrix, at, Qt::RightButton); };
+    } else if (way == QLatin1String("matrix connect pump")) {
+        auto* matrix = static_cast<MatrixView*>(shown);
+        starter = matrix;
+        script.path = {QStringLiteral("Connect Kvm/Video and Audio")};
+        script.failInMenu = true;
+        const QPoint at = matrix->matrixLayout()->CellOutlineRect(1, 1).center();
+        start = [matrix, at] { Click(matrix, at, Qt::LeftButton); };
+    } else {
+        QPushButton* button = view->viewWindow()->toolbar()->savePresetButton;
+        starter = button;
+        start = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+    }
+
+    start();
+    // Qt's handler of the click has unwound.
+    QVERIFY(starter);
+    QTRY_VERIFY(script.failed);
+    QTRY_VERIFY(!view);
+    QVERIFY(!starter);
+    QCOMPARE(FindView(window, kLocal, line ? LineViewType : MatrixViewType), nullptr);
+    QVERIFY(linked.env.NameFile().contains("Lost Desk"));
+    QCOMPARE(script.problems, QStringList());
+    QCOMPARE(script.lostBoxes, removed ? 0 : 1);
+
+    // Only what was asked before the view went reaches the monitor: the
+    // pump's first request of two. A line sent through the link after it
+    // marks the end.
+    QStringList expected;
+    if (removed) {
+        if (way == QLatin1String("matrix connect pump"))
+            expected << QStringLiteral("10:(c1,s1,o1,i1):\r\n");
+        const QString marker = BuildMsg16(9, 9, 9);
+        window->SendMsgToSm(marker, kLocal);
+        QTRY_VERIFY(linked.local.received.endsWith(marker.toLatin1()));
+        expected << marker;
+    }
+    QCOMPARE(linked.local.TakeLines(), expected);
+}
+
+QTEST_MAIN(TestNestedLoops)
+#include "test_nested_loops.moc"
