@@ -5,6 +5,9 @@
 # with the prefix /usr and finds its dependencies from the binaries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The package's folders take their modes from the umask (755, as Debian has
+# them), and so do the build's.
+umask 022
 bash tools/install-deps.sh
 if [ ! -f build/plain/CMakeCache.txt ]; then
   cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -29,7 +29,8 @@ contents=$(dpkg-deb --contents "$deb")
 for f in "${installed_files[@]}"; do
   grep -q " \./$f\$" <<<"$contents" || fail "not in the package: /$f"
 done
-! grep -v ' root/root ' <<<"$contents" || fail "files not owned by root"
+! grep -vE '^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x) root/root ' <<<"$contents" \
+  || fail "files not owned by root or not readable by all"
 [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/default/pellor2 ] || fail "conffiles: $(dpkg-deb --info "$deb" conffiles)"
 for script in postinst prerm postrm; do
   dpkg-deb --info "$deb" "$script" | sh -n || fail "$script is no valid shell script"

@@ -2,6 +2,9 @@
 # every process the test tagged, waits on a condition, and the switch
 # emulator on a pseudo-terminal.
 set -euo pipefail
+# What cmake --install and cpack create takes its mode from the umask: the
+# one of Debian's tools and of tools/package.sh.
+umask 022
 tmp=$(mktemp -d)
 chmod 755 "$tmp"
 # Every process a test starts carries a tag in its environment (tag NAME
