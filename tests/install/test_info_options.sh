@@ -6,6 +6,7 @@
 # a monitor). As root and as the unprivileged user 65534.
 #
 # test_info_options.sh <version> <pellor2> <lintrop>
+# shellcheck source=tests/install/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 version=$1 pellor2=$2 lintrop=$3
 

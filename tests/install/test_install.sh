@@ -14,6 +14,7 @@
 # own); exits 77 (skipped) when something else already listens there.
 #
 # test_install.sh <build folder> <version>
+# shellcheck source=tests/install/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 build=$1 version=$2
 listening() { [ -n "$(ss -Hltn 'sport = :9901')" ]; }
@@ -63,6 +64,7 @@ fi
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = pellor2 ] || fail "the entry's icon is not the installed one"
 if command -v gio >/dev/null; then
   mkdir -p "$tmp/fakebin"
+  # shellcheck disable=SC2016  # expanded by the stand-in
   printf '#!/bin/sh\npwd >"$FOLDER_NOTE.tmp" && mv "$FOLDER_NOTE.tmp" "$FOLDER_NOTE"\n' >"$tmp/fakebin/pellor2"
   chmod 755 "$tmp/fakebin/pellor2"
   launch() { # note-file, then VAR=value...
@@ -141,7 +143,9 @@ done
 # The site sets COM1 to its serial line (a line of its own appended to the
 # installed file, as an edit would).
 start_emulator "1:4x4,2:8x4"
-chgrp dialout "$emu_pty" 2>/dev/null && chmod 660 "$emu_pty" || true
+if chgrp dialout "$emu_pty" 2>/dev/null; then
+  chmod 660 "$emu_pty"
+fi
 cp "$root$envfile" "$tmp/site.env"
 echo "COM1=$emu_pty" >>"$tmp/site.env"
 read_envfile "$tmp/site.env"

@@ -5,6 +5,7 @@
 # user 65534 too) and find the manuals beside them.
 #
 # test_package.sh <build folder> <version>
+# shellcheck source=tests/install/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 build=$1 version=$2
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # variables for the scripts that source this
 # Helpers of the install tests (sourced): a temporary folder that goes with
 # every process the test tagged, waits on a condition, and the switch
 # emulator on a pseudo-terminal.
