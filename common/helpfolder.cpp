@@ -1,12 +1,26 @@
 #include "common/helpfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 const char kHelpNotFoundCaption[] = "Help File Not Found";
 
 QString HelpFolder()
 {
-    return QDir(QStringLiteral("help")).absolutePath();
+    // A "help" folder below the working folder comes first: a run from the
+    // build tree, or a site that keeps its own manuals there.
+    const QDir here(QStringLiteral("help"));
+    if (here.exists())
+        return here.absolutePath();
+    // An installed program keeps its manuals in its share folder, found from
+    // wherever the program itself lies, so any working folder will do.
+    if (QCoreApplication::instance()) {
+        const QDir installed(QCoreApplication::applicationDirPath() + QStringLiteral("/")
+                             + QStringLiteral(HELP_FOLDER_FROM_BIN));
+        if (installed.exists())
+            return installed.absolutePath();
+    }
+    return here.absolutePath();
 }
 
 QString HelpNotFoundText()

@@ -10,7 +10,9 @@ constexpr int kMinHelpTextLength = 30;
 // Caption of the box that says a manual was not found.
 extern const char kHelpNotFoundCaption[];
 
-// The "help" folder of the working directory, as an absolute path.
+// The folder of the manuals, as an absolute path: "help" below the working
+// directory when it exists, else the installed one in the share folder
+// beside the program's bin folder when that exists, else the first.
 QString HelpFolder();
 
 // The not-found box's rich text, naming the folder that was searched.

@@ -1,12 +1,16 @@
 // lintrop: drives one switch unit over one serial port from text menus.
 #include "console/console_menus.h"
 #include "console/device_port.h"
+#include "console/info_options.h"
 #include "platform/terminal_input.h"
 
 #include <cstdio>
 
-int main()
+int main(int argc, char** argv)
 {
+    // Before the terminal is switched to single keys and COM1 is opened.
+    if (AnswerInfoOption(argc, argv, stdout))
+        return 0;
     platform::TerminalInput input;
     platform::ConsoleKeyDecoder keys(input);
     DevicePort port;

@@ -1,12 +1,16 @@
 // Entry of pellor2: "-sm" as the very first argument starts the switch
-// monitor, anything else the control program.
+// monitor, "--help" or "--version" there prints and ends, anything else
+// starts the control program.
 
 #include <cstring>
 
 #include "control/guimain.h"
+#include "control/infooptions.h"
 
 int main(int argc, char** argv)
 {
+    if (AnswerInfoOption(argc, argv))
+        return 0;
     // Decided before the toolkit sees the command line: only the first
     // argument counts, and only exactly "-sm".
     if (argc >= 2 && std::strcmp(argv[1], "-sm") == 0)

@@ -9,6 +9,11 @@ set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
       tmux clang libclang-rt-14-dev iproute2 procps netcat-openbsd
       x11-utils xvfb xdotool valgrind)
+# The package and its tests: dpkg-dev and file find its dependencies
+# (dpkg-shlibdeps); desktop-file-utils and libglib2.0-bin (gio) check and
+# launch the desktop entry; systemd-analyze (systemd) verifies the unit;
+# inotify-tools shows that --help opens no port.
+pkgs+=(dpkg-dev file desktop-file-utils libglib2.0-bin systemd inotify-tools)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

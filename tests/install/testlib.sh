@@ -1,0 +1,82 @@
+# shellcheck shell=bash disable=SC2034  # variables for the scripts that source this
+# Helpers of the install tests (sourced): a temporary folder that goes with
+# every process the test tagged, waits on a condition, and the switch
+# emulator on a pseudo-terminal.
+set -euo pipefail
+# What cmake --install and cpack create takes its mode from the umask: the
+# one of Debian's tools and of tools/package.sh.
+umask 022
+tmp=$(mktemp -d)
+chmod 755 "$tmp"
+# Every process a test starts carries a tag in its environment (tag NAME
+# prints it), so those it leaves (a monitor started detached included) can
+# be listed (tagged NAME) and are ended at the test's end.
+tag() { echo "INSTALL_TEST=$tmp:$1"; }
+tagged() { grep -lsxzF -- "$(tag "$1")" /proc/[0-9]*/environ | cut -d/ -f3 || true; }
+cleanup() {
+  local pids
+  exec 2>/dev/null # the shell's notes on the jobs ended here
+  pids=$(grep -lsF -- "INSTALL_TEST=$tmp:" /proc/[0-9]*/environ | cut -d/ -f3 || true)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_for seconds what command...: polls the command until it succeeds.
+wait_for() {
+  local end=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    ((SECONDS < end)) || fail "$what"
+    sleep 0.1
+  done
+}
+
+# start_emulator units: one emulated line under control (coprocess EMU);
+# its pseudo-terminal goes to emu_pty.
+start_emulator() {
+  coproc EMU { exec env "$(tag emulator)" "$EMULATOR_BIN" --control --units "$1"; }
+  local first
+  IFS= read -r -t 30 first <&"${EMU[0]}" || fail "the switch emulator did not start"
+  emu_pty=${first#pty }
+}
+
+# emulator_command line: the emulator's answer lines before its "ok".
+emulator_command() {
+  local line
+  echo "$1" >&"${EMU[1]}"
+  while IFS= read -r -t 30 line <&"${EMU[0]}"; do
+    case $line in
+      ok) return 0 ;;
+      error*) fail "emulator: $1: $line" ;;
+      *) echo "$line" ;;
+    esac
+  done
+  fail "emulator: no answer to $1"
+}
+
+# What an installation holds, below its root (a DESTDIR or the package).
+installed_files=(
+  usr/bin/pellor2 usr/bin/lintrop
+  usr/share/pellor2/help/smhelp.htm usr/share/pellor2/help/pellorhelp.htm
+  usr/share/doc/pellor2/README.md usr/share/doc/pellor2/docs/protocol.md
+  usr/share/doc/pellor2/docs/images/monitor.png
+  usr/share/applications/pellor2.desktop
+  usr/share/icons/hicolor/16x16/apps/pellor2.png usr/share/icons/hicolor/48x48/apps/pellor2.png
+  usr/lib/systemd/system/pellor2.service
+  etc/default/pellor2
+)
+
+# Prefix of a command that runs it as the unprivileged user 65534, with no
+# supplementary group (empty when the test is not run as root).
+as_nobody=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_nobody=(setpriv --reuid 65534 --regid 65534 --clear-groups --)
+fi
