@@ -10,9 +10,14 @@
 // Each signal is sent twice in a row: the second must not end the program
 // before its teardown has kept what the first one asked for. A program
 // started with SIGHUP ignored (nohup) keeps ignoring it.
+// A monitor that gets SIGTERM in the middle of refreshing a unit ends after
+// the serial command under way, without reporting the unit gone or half
+// read.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QProcess>
@@ -258,6 +263,7 @@ private slots:
     void controlProgramKeepsNames();
     void monitorReleasesLineAndClients_data();
     void monitorReleasesLineAndClients();
+    void monitorEndsWithinACommand();
 
 private:
     SwitchEmulator emu;
@@ -363,6 +369,85 @@ void TestQuitSignals::monitorReleasesLineAndClients()
     QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
                             kEndMs));
     QVERIFY(OrdinaryUserCanOpen(emu.ptyPath()));
+}
+
+void TestQuitSignals::monitorEndsWithinACommand()
+{
+    // One large unit; after the first full scan a known-switch scan every
+    // second, so that the signal reaches a refresh of a unit that clients
+    // already know.
+    SwitchEmulator line;
+    QVERIFY2(line.start(), qPrintable(line.lastError()));
+    QVERIFY(line.addUnit(3, 16, 16));
+    ControlEnvironment env;
+    {
+        QSettings options(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenlor"),
+                          QStringLiteral("Pellor2K"));
+        options.setValue(QStringLiteral("defaults/sm/options/fullscan"), 0);
+        options.setValue(QStringLiteral("defaults/sm/options/knownscan"), 1);
+    }
+    Child monitor;
+    monitor.setWorkingDirectory(env.WorkDir());
+    QProcessEnvironment monitorEnv = QProcessEnvironment::systemEnvironment();
+    monitorEnv.insert(QStringLiteral("COM1"), line.ptyPath());
+    monitor.setProcessEnvironment(monitorEnv);
+    monitor.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+
+    QTcpSocket client;
+    QByteArray heard;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { heard += client.readAll(); });
+    const QByteArray unit3 = "01:(c1;s3;";
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
+            return heard.contains(unit3);
+        },
+        kStepMs));
+
+    // The full scan's refresh of the unit is over; the next inputs' audio
+    // reads are those of a known-switch scan. The signal comes after the
+    // fourth of its sixteen: a dozen reads and the outputs' sixteen are
+    // still to go, several seconds of commands.
+    QVERIFY(line.clearLog());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            int reads = 0;
+            for (const QByteArray& command : line.logCommands())
+                reads += command.startsWith("AT 03,") ? 1 : 0;
+            return reads >= 4;
+        },
+        kStepMs));
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(pid_t(monitor.processId()), SIGTERM);
+    // A request that arrives after the signal is not carried out, and the
+    // unit is not probed for it.
+    client.write("10:(c1,s3,o1,i2):\r\n");
+    QVERIFY(monitor.waitForFinished(kEndMs));
+    const qint64 endedMs = sinceSignal.elapsed();
+    QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(monitor.exitCode(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
+                            kEndMs));
+    heard += client.readAll();
+    QVERIFY2(!heard.contains("02:"), heard.constData());
+    // Every description of the unit is the whole one of the full scan.
+    const QList<QByteArray> lines = heard.split('\n');
+    QByteArray whole;
+    for (const QByteArray& received : lines) {
+        if (!received.startsWith(unit3))
+            continue;
+        if (whole.isEmpty())
+            whole = received;
+        QCOMPARE(received, whole);
+    }
+    QVERIFY(whole.contains("vs{'EMU-SWITCH V1.00"));
+    QVERIFY(!line.logCommands().contains("AR 03,16"));
+    // The read under way takes one try: a 50 ms pause and a 100 ms window.
+    constexpr qint64 kOneCommandMs = 150;
+    QVERIFY2(endedMs <= 1000 + kOneCommandMs,
+             qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedMs)));
 }
 
 int main(int argc, char** argv)
