@@ -426,6 +426,7 @@ void TestQuitSignals::monitorEndsWithinACommand()
     client.write("10:(c1,s3,o1,i2):\r\n");
     QVERIFY(monitor.waitForFinished(kEndMs));
     const qint64 endedMs = sinceSignal.elapsed();
+    qInfo("the monitor ended %lld ms after SIGTERM", endedMs);
     QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(monitor.exitCode(), 0);
     QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },

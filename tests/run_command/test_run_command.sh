@@ -62,6 +62,12 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  # Where each process of the runs waits: a run whose log stays empty has
+  # not reached its build (the dependency check, the display check, the
+  # probe of port 9901).
+  local pids
+  pids=$(grep -lsF -- "$tag_var=$tmp:" /proc/[0-9]*/environ | cut -d/ -f3 | paste -sd, || true)
+  [ -z "$pids" ] || ps -o pid,pgid,stat,etimes,wchan:24,args -p "$pids" >&2 || true
   for log in "$tmp"/*.log; do
     [ -e "$log" ] || continue
     echo "--- $(basename "$log")" >&2
