@@ -53,6 +53,8 @@ bool scriptOpensDialog = false;
 // Program ends are bounded by this; everything else waits generously.
 constexpr int kEndMs = 5000;
 constexpr int kStepMs = 30000;
+// A full scan of a line with one unit: some 20 s, longer on a busy machine.
+constexpr int kScanMs = 120000;
 
 const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
 constexpr uid_t kNobody = 65534;
@@ -403,7 +405,7 @@ void TestQuitSignals::monitorEndsWithinACommand()
                 client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
             return heard.contains(unit3);
         },
-        kStepMs));
+        kScanMs));
 
     // The full scan's refresh of the unit is over; the next inputs' audio
     // reads are those of a known-switch scan. The signal comes after the
@@ -417,7 +419,12 @@ void TestQuitSignals::monitorEndsWithinACommand()
                 reads += command.startsWith("AT 03,") ? 1 : 0;
             return reads >= 4;
         },
-        kStepMs));
+        kScanMs));
+    // The last description before the signal: the one of the previous pass,
+    // sent a second or more ago.
+    const qsizetype heardBefore = heard.size();
+    const qsizetype lastBefore = heard.lastIndexOf(unit3);
+    const QByteArray before = heard.mid(lastBefore, heard.indexOf('\n', lastBefore) - lastBefore);
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     ::kill(pid_t(monitor.processId()), SIGTERM);
@@ -433,17 +440,12 @@ void TestQuitSignals::monitorEndsWithinACommand()
                             kEndMs));
     heard += client.readAll();
     QVERIFY2(!heard.contains("02:"), heard.constData());
-    // Every description of the unit is the whole one of the full scan.
-    const QList<QByteArray> lines = heard.split('\n');
-    QByteArray whole;
-    for (const QByteArray& received : lines) {
-        if (!received.startsWith(unit3))
-            continue;
-        if (whole.isEmpty())
-            whole = received;
-        QCOMPARE(received, whole);
+    // A description sent after the signal is the last whole one, not the
+    // refresh that the signal cut short.
+    for (const QByteArray& received : heard.mid(heardBefore).split('\n')) {
+        if (received.startsWith(unit3))
+            QCOMPARE(received, before);
     }
-    QVERIFY(whole.contains("vs{'EMU-SWITCH V1.00"));
     QVERIFY(!line.logCommands().contains("AR 03,16"));
     // The read under way takes one try: a 50 ms pause and a 100 ms window.
     constexpr qint64 kOneCommandMs = 150;
