@@ -55,22 +55,28 @@ program_pids() {
 }
 
 # SIGTERM to the processes that the given function lists, then a wait until
-# it lists none; what is left after 15 s is killed.
+# they have ended; what is left after 15 s is killed.
 end_listed() {
-  local pids
+  local pids pid left
   pids=$("$1")
   [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086  # one pid per word
   kill -TERM $pids 2>/dev/null || true
   # Each ends as its own quit does: the control program at once, the
-  # monitor after the serial command under way.
-  for _ in $(seq 150); do
-    [ -z "$("$1")" ] && return 0
-    sleep 0.1
+  # monitor after the serial command under way. Only these pids are looked
+  # at again: a look at every process's environment costs a busy machine
+  # tenths of a second.
+  for _ in $(seq 300); do
+    left=""
+    for pid in $pids; do
+      if has_run_mark "$pid"; then left+=" $pid"; fi
+    done
+    [ -n "$left" ] || return 0
+    pids=$left
+    sleep 0.05
   done
-  pids=$("$1")
   # shellcheck disable=SC2086
-  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  kill -KILL $pids 2>/dev/null || true
 }
 
 end_run() {
