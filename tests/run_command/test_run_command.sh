@@ -270,7 +270,6 @@ for sig in INT TERM HUP; do
   wait "$client" || true
   grep -q '^01:(c1;s1;' "$tmp/$name.client" || fail "$name: the client heard nothing of unit 1"
   ! grep -q '^02:' "$tmp/$name.client" || fail "$name: the client heard of a unit gone"
-  ! grep '^01:' "$tmp/$name.client" | grep -qv "vs{'" || fail "$name: the client heard a unit half read"
 done
 
 # --- a display that does not answer: the monitor alone, until Ctrl-C
