@@ -21,10 +21,14 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // reused for a file it would then write to.
 int wakeFds[2] = {-1, -1};
 
-// All a handler may safely do: one write to the pipe. The event loop does
-// the rest.
+// Set by the handler, never cleared.
+volatile std::sig_atomic_t endSignalArrived = 0;
+
+// All a handler may safely do: a flag and one write to the pipe. The event
+// loop does the rest.
 void OnEndSignal(int signo)
 {
+    endSignalArrived = 1;
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signo);
     // A full pipe already holds a wake-up.
@@ -94,6 +98,11 @@ void DismissModalWindows()
 }
 
 } // namespace
+
+bool EndSignalArrived()
+{
+    return endSignalArrived != 0;
+}
 
 void EndOnSignals(QObject* context, std::function<void()> quit)
 {

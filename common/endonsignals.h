@@ -18,3 +18,9 @@ class QObject;
 // program's main window or application object as the context that owns
 // the watch.
 void EndOnSignals(QObject* context, std::function<void()> quit);
+
+// True once one of those signals has arrived, as soon as its handler ran,
+// before the event loop has handled it: work that holds the event loop up
+// for a while (a scan's refresh of a unit, command by command) asks it
+// between its steps.
+bool EndSignalArrived();

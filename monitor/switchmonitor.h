@@ -53,6 +53,8 @@ public:
     bool AcquirePort(int comPort);
     bool OpenComport(int comPort);
     bool CloseComport(int comPort);
+    // False when nothing was written: no such port, or an end signal has
+    // arrived (the command's tries stop then).
     bool WritePort(int comPort, const QString& text, bool pause);
     QString ReadPort(int comPort);
 

@@ -102,7 +102,8 @@ bool SwitchMonitor::RunCommand(int comPort, int unit, const QString& command,
 
     bool success = false;
     for (int attempt = 0; attempt < kTries && !success; ++attempt) {
-        WritePort(comPort, command, true);
+        if (!WritePort(comPort, command, true))
+            break;
         const QString reply = ReadPort(comPort);
         success = rules.test(reply);
         echo = rules.trimmedEcho ? reply.trimmed().startsWith(command.trimmed())
@@ -366,7 +367,8 @@ bool RunSetting(SwitchMonitor& monitor, int comPort, int unit, const QString& co
         return false;
     bool success = false;
     for (int attempt = 0; attempt < kTries && !success; ++attempt) {
-        monitor.WritePort(comPort, command, true);
+        if (!monitor.WritePort(comPort, command, true))
+            break;
         QString piece = monitor.ReadPort(comPort);
         for (int pieces = 1; !piece.isEmpty(); ++pieces) {
             if (ReplyHasStar(piece))

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "model/tristate.h"
+#include "common/endonsignals.h"
 #include "common/nullcheck.h"
 #include "monitor/win32comport.h"
 #include "platform/clock.h"
@@ -96,7 +97,10 @@ bool SwitchMonitor::CloseComport(int comPort)
 
 bool SwitchMonitor::WritePort(int comPort, const QString& text, bool pause)
 {
-    if (!IsComPort(comPort))
+    // Once an end signal has arrived, the monitor is going: the command
+    // under way has had its last try and no other starts, so the signal is
+    // noticed within one try instead of at the scan's next pause.
+    if (!IsComPort(comPort) || EndSignalArrived())
         return false;
     Win32_Comport_v1_0_0*& port = portObjects[comPort - 1];
     if (!port) {

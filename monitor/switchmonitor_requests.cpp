@@ -4,6 +4,7 @@
 #include "model/msgkinds.h"
 #include "model/msgparsers.h"
 #include "model/switchstate.h"
+#include "common/endonsignals.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/switchmonitor.h"
 #include "platform/clock.h"
@@ -98,7 +99,8 @@ void CarryOutRequest(SwitchMonitor& monitor, SmClientConnection* client, const Q
     const QString answer = ok ? BuildMsg03ForRequest(line) : BuildMsg04ForRequest(line);
     monitor.DebugTrace(answer);
     client->sendtoclient(answer);
-    if (!runnable || ok)
+    // A command that an end signal stopped says nothing about the unit.
+    if (!runnable || ok || EndSignalArrived())
         return;
     platform::SleepMs(kProbeDelayMs);
     int inputs = 0;

@@ -5,6 +5,10 @@
 // requests, the configuration dialog and even a whole nested pass may run
 // inside any ProcessPendingEvents() call. Nothing below keeps a SwitchState
 // pointer across a pump: after every pump the table is read again.
+//
+// An end signal stops the line's traffic at once (WritePort): a pass then
+// returns right after the serial step under way, before it acts on that
+// step's answer, since a unit that was not asked to the end has not gone.
 
 #include "monitor/switchmonitor.h"
 
@@ -18,6 +22,7 @@
 #include "model/msgbuilders.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
+#include "common/endonsignals.h"
 #include "common/nullcheck.h"
 #include "platform/clock.h"
 
@@ -31,6 +36,13 @@ constexpr int kMsPerMinute = 60000;
 constexpr int kMsPerSecond = 1000;
 
 const char kPhantomTrace[] = "squashed phantom switch message: ";
+
+// A pass's pause between serial steps; an end signal cuts it short.
+void ScanPause(int ms)
+{
+    if (!EndSignalArrived())
+        platform::SleepMs(ms, EndSignalArrived);
+}
 
 // Starts a repeating timer with period x unitMs, or stops it for a period of
 // 0 or less. The product is formed in 64 bits and clamped to the largest
@@ -219,6 +231,8 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
         bool echo = false;
         // Probe: only whether the line echoes matters.
         SendRU(p, 1, inputs, outputs, echo, true);
+        if (EndSignalArrived())
+            return;
         if (!echo) {
             ProcessPendingEvents();
             RemovePortSwitches(p);
@@ -243,6 +257,8 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
             inputs = 0;
             outputs = 0;
             const bool sized = SendRU(p, u, inputs, outputs, echo, false);
+            if (EndSignalArrived())
+                return;
             ProcessPendingEvents();
 
             if (!echo) {
@@ -255,9 +271,12 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
 
             if (!sized) {
                 ProcessPendingEvents();
-                platform::SleepMs(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
+                ScanPause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
                 ProcessPendingEvents();
-                if (!SendRU(p, u, inputs, outputs, echo, false) && Record(p, u))
+                const bool sizedNow = SendRU(p, u, inputs, outputs, echo, false);
+                if (EndSignalArrived())
+                    return;
+                if (!sizedNow && Record(p, u))
                     RemoveSwitch(p, u);
                 continue;
             }
@@ -277,12 +296,16 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
 
             ProcessPendingEvents();
             bool refreshed = RefreshSwitch(p, u);
+            if (EndSignalArrived())
+                return;
             ProcessPendingEvents();
             if (!refreshed) {
                 ProcessPendingEvents();
-                platform::SleepMs(kRefreshRetryPauseMs);
+                ScanPause(kRefreshRetryPauseMs);
                 ProcessPendingEvents();
                 refreshed = RefreshSwitch(p, u);
+                if (EndSignalArrived())
+                    return;
                 // A unit dropped inside a pump was announced then already.
                 if (!refreshed && DiscardRecord(p, u)) {
                     const QString removed = BuildMsg02(p, u);
@@ -324,30 +347,37 @@ bool SwitchMonitor::RefreshSwitch(int comPort, int unit)
     SwitchState* record = Record(comPort, unit);
     if (!record)
         return false;
-    record->SetSwitchNumber(unit);
-    record->SetComport(comPort);
-    const int outputs = qMin<int>(record->GetNumberOfOutputs(), SwitchState::MaxPorts);
-    const int inputs = qMin<int>(record->GetNumberOfInputs(), SwitchState::MaxPorts);
+    // Read into a copy: a refresh that an end signal cuts short leaves the
+    // record as the last whole refresh left it, and the monitor's last
+    // messages (after a request, to a client that connects) describe it so.
+    SwitchState fresh = *record;
+    fresh.SetSwitchNumber(unit);
+    fresh.SetComport(comPort);
+    const int outputs = qMin<int>(fresh.GetNumberOfOutputs(), SwitchState::MaxPorts);
+    const int inputs = qMin<int>(fresh.GetNumberOfInputs(), SwitchState::MaxPorts);
 
-    RefreshConnections(*this, *record, comPort, unit, outputs, kKvmReads);
-    RefreshConnections(*this, *record, comPort, unit, outputs, kAudioReads);
-    RefreshPortAudio(*this, *record, comPort, unit, inputs, kInputAudioReads);
-    RefreshPortAudio(*this, *record, comPort, unit, outputs, kOutputAudioReads);
+    RefreshConnections(*this, fresh, comPort, unit, outputs, kKvmReads);
+    RefreshConnections(*this, fresh, comPort, unit, outputs, kAudioReads);
+    RefreshPortAudio(*this, fresh, comPort, unit, inputs, kInputAudioReads);
+    RefreshPortAudio(*this, fresh, comPort, unit, outputs, kOutputAudioReads);
 
     bool echo = false;
     QString version;
     if (!SendRV(comPort, unit, 0, version, echo)) {
-        record->SetVersionString(QString());
-        ClassifyVersion(record);
-    } else if (version != record->GetVersionString()) {
-        record->SetVersionString(version);
-        ClassifyVersion(record);
+        fresh.SetVersionString(QString());
+        ClassifyVersion(&fresh);
+    } else if (version != fresh.GetVersionString()) {
+        fresh.SetVersionString(version);
+        ClassifyVersion(&fresh);
     }
 
     // Only this last "RU" decides whether the unit still answers.
     int unusedInputs = 0;
     int unusedOutputs = 0;
     const bool sized = SendRU(comPort, unit, unusedInputs, unusedOutputs, echo, false);
+    if (EndSignalArrived())
+        return false;
+    *record = fresh;
     return sized && echo;
 }
 

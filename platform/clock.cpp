@@ -12,13 +12,16 @@ std::int64_t MonotonicMs()
     return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void SleepMs(int ms)
+void SleepMs(int ms, bool (*cut)())
 {
     if (ms <= 0)
         return;
     timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-    // Resume after a signal so the pause keeps its full length.
+    // Resume after a signal so the pause keeps its full length, unless the
+    // signal asked for an end.
     while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+        if (cut && cut())
+            return;
     }
 }
 

@@ -10,6 +10,8 @@ namespace platform {
 std::int64_t MonotonicMs();
 
 // Blocks the calling thread for ms milliseconds (0 or less returns at once).
-void SleepMs(int ms);
+// A signal that interrupts the pause ends it early when `cut` is given and
+// then answers true; otherwise the pause keeps its full length.
+void SleepMs(int ms, bool (*cut)() = nullptr);
 
 } // namespace platform

@@ -16,7 +16,11 @@
 # does the monitor that the control program starts detached (it inherits the
 # environment). The script lasts as long as that monitor; Ctrl-C, SIGTERM or
 # a closed terminal end every marked process and nothing else, so a monitor
-# that was running before the run stays.
+# that was running before the run stays. The emulated lines go last: a
+# monitor whose line vanished under it would report its units gone.
+#
+# PELLOR2_BUILD_JOBS sets how many compile jobs the build runs (default: one
+# per core); fewer keep a busy machine responsive.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -35,24 +39,50 @@ has_run_mark() {
   grep -qsxzF -- "$run_mark" "/proc/$1/environ"
 }
 
+# The emulated lines' pids (start_line).
+emulator_pids=()
+
+# The marked processes but the emulated lines: the control program and the
+# monitors.
+program_pids() {
+  local pid
+  for pid in $(run_pids); do
+    case " ${emulator_pids[*]} " in
+      *" $pid "*) ;;
+      *) echo "$pid" ;;
+    esac
+  done
+}
+
+# SIGTERM to the processes that the given function lists, then a wait until
+# they have ended; what is left after 15 s is killed.
+end_listed() {
+  local pids pid left
+  pids=$("$1")
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086  # one pid per word
+  kill -TERM $pids 2>/dev/null || true
+  # Each ends as its own quit does: the control program at once, the
+  # monitor after the serial command under way. Only these pids are looked
+  # at again: a look at every process's environment costs a busy machine
+  # tenths of a second.
+  for _ in $(seq 300); do
+    left=""
+    for pid in $pids; do
+      if has_run_mark "$pid"; then left+=" $pid"; fi
+    done
+    [ -n "$left" ] || return 0
+    pids=$left
+    sleep 0.05
+  done
+  # shellcheck disable=SC2086
+  kill -KILL $pids 2>/dev/null || true
+}
+
 end_run() {
   trap - INT TERM HUP EXIT
-  local pids
-  pids=$(run_pids)
-  if [ -n "$pids" ]; then
-    # shellcheck disable=SC2086  # one pid per word
-    kill -TERM $pids 2>/dev/null || true
-    # Each ends as its own quit does: the control program at once, the
-    # monitor at its next pause between serial steps, which may be after a
-    # whole refresh of a large unit (about 6 s for 16 x 16 ports).
-    for _ in $(seq 150); do
-      [ -z "$(run_pids)" ] && break
-      sleep 0.1
-    done
-    pids=$(run_pids)
-    # shellcheck disable=SC2086
-    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-  fi
+  end_listed program_pids
+  end_listed run_pids
   wait 2>/dev/null || true
 }
 
@@ -147,7 +177,7 @@ fi
 if [ ! -f build/plain/CMakeCache.txt ]; then
   cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build/plain -j"$(nproc)" --target "${targets[@]}"
+cmake --build build/plain -j"${PELLOR2_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 if [ -n "$note" ]; then
   echo "$note"
 fi
@@ -155,13 +185,13 @@ if $joined && ! $display; then
   exit 0
 fi
 
-emulator_pids=()
-
-# Starts one emulated line with the given units; its pty path goes to line_pty.
+# Starts one emulated line with the given units; its pty path goes to
+# line_pty. The line runs in a session of its own, so that a terminal's
+# Ctrl-C does not reach it: it ends after its monitor (end_run).
 start_line() {
   local out
   out=$(mktemp)
-  start_marked . build/plain/tests/emulator/switch_emulator --units "$1" >"$out" 2>&1
+  start_marked . setsid build/plain/tests/emulator/switch_emulator --units "$1" >"$out" 2>&1
   emulator_pids+=($!)
   # Up to 30 s: a start takes a while on a busy machine.
   for _ in $(seq 300); do
@@ -221,13 +251,7 @@ wait_child $!
 # The monitors the control program started (one, unless it was quit and
 # launched again) outlive it on purpose: other control programs may use them.
 # The run, and the emulated lines with it, last until they quit.
-monitors=()
-for pid in $(run_pids); do
-  case " ${emulator_pids[*]} " in
-    *" $pid "*) ;;
-    *) monitors+=("$pid") ;;
-  esac
-done
+mapfile -t monitors < <(program_pids)
 if ((${#monitors[@]})); then
   also=""
   if $emulate; then

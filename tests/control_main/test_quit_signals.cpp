@@ -10,9 +10,14 @@
 // Each signal is sent twice in a row: the second must not end the program
 // before its teardown has kept what the first one asked for. A program
 // started with SIGHUP ignored (nohup) keeps ignoring it.
+// A monitor that gets SIGTERM in the middle of refreshing a unit ends after
+// the serial command under way, without reporting the unit gone or half
+// read.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QProcess>
@@ -48,6 +53,8 @@ bool scriptOpensDialog = false;
 // Program ends are bounded by this; everything else waits generously.
 constexpr int kEndMs = 5000;
 constexpr int kStepMs = 30000;
+// A full scan of a line with one unit: some 20 s, longer on a busy machine.
+constexpr int kScanMs = 120000;
 
 const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
 constexpr uid_t kNobody = 65534;
@@ -258,6 +265,7 @@ private slots:
     void controlProgramKeepsNames();
     void monitorReleasesLineAndClients_data();
     void monitorReleasesLineAndClients();
+    void monitorEndsWithinACommand();
 
 private:
     SwitchEmulator emu;
@@ -363,6 +371,86 @@ void TestQuitSignals::monitorReleasesLineAndClients()
     QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
                             kEndMs));
     QVERIFY(OrdinaryUserCanOpen(emu.ptyPath()));
+}
+
+void TestQuitSignals::monitorEndsWithinACommand()
+{
+    // One large unit; after the first full scan a known-switch scan every
+    // second, so that the signal reaches a refresh of a unit that clients
+    // already know.
+    SwitchEmulator line;
+    QVERIFY2(line.start(), qPrintable(line.lastError()));
+    QVERIFY(line.addUnit(3, 16, 16));
+    ControlEnvironment env;
+    {
+        QSettings options(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenlor"),
+                          QStringLiteral("Pellor2K"));
+        options.setValue(QStringLiteral("defaults/sm/options/fullscan"), 0);
+        options.setValue(QStringLiteral("defaults/sm/options/knownscan"), 1);
+    }
+    Child monitor;
+    monitor.setWorkingDirectory(env.WorkDir());
+    QProcessEnvironment monitorEnv = QProcessEnvironment::systemEnvironment();
+    monitorEnv.insert(QStringLiteral("COM1"), line.ptyPath());
+    monitor.setProcessEnvironment(monitorEnv);
+    monitor.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+
+    QTcpSocket client;
+    QByteArray heard;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { heard += client.readAll(); });
+    const QByteArray unit3 = "01:(c1;s3;";
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
+            return heard.contains(unit3);
+        },
+        kScanMs));
+
+    // The full scan's refresh of the unit is over; the next inputs' audio
+    // reads are those of a known-switch scan. The signal comes after the
+    // fourth of its sixteen: a dozen reads and the outputs' sixteen are
+    // still to go, several seconds of commands.
+    QVERIFY(line.clearLog());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            int reads = 0;
+            for (const QByteArray& command : line.logCommands())
+                reads += command.startsWith("AT 03,") ? 1 : 0;
+            return reads >= 4;
+        },
+        kScanMs));
+    // The last description before the signal: the one of the previous pass,
+    // sent a second or more ago.
+    const qsizetype heardBefore = heard.size();
+    const qsizetype lastBefore = heard.lastIndexOf(unit3);
+    const QByteArray before = heard.mid(lastBefore, heard.indexOf('\n', lastBefore) - lastBefore);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(pid_t(monitor.processId()), SIGTERM);
+    // A request that arrives after the signal is not carried out, and the
+    // unit is not probed for it.
+    client.write("10:(c1,s3,o1,i2):\r\n");
+    QVERIFY(monitor.waitForFinished(kEndMs));
+    const qint64 endedMs = sinceSignal.elapsed();
+    qInfo("the monitor ended %lld ms after SIGTERM", endedMs);
+    QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(monitor.exitCode(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
+                            kEndMs));
+    heard += client.readAll();
+    QVERIFY2(!heard.contains("02:"), heard.constData());
+    // A description sent after the signal is the last whole one, not the
+    // refresh that the signal cut short.
+    for (const QByteArray& received : heard.mid(heardBefore).split('\n')) {
+        if (received.startsWith(unit3))
+            QCOMPARE(received, before);
+    }
+    QVERIFY(!line.logCommands().contains("AR 03,16"));
+    // The read under way takes one try: a 50 ms pause and a 100 ms window.
+    constexpr qint64 kOneCommandMs = 150;
+    QVERIFY2(endedMs <= 1000 + kOneCommandMs,
+             qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedMs)));
 }
 
 int main(int argc, char** argv)

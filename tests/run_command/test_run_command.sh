@@ -2,11 +2,12 @@
 # The README's run command (tools/run.sh) as a user meets it, on a virtual X
 # server: a second run joins the running monitor and starts no lines of its
 # own; an idle client gets no state bursts while the script waits for its
-# monitor; Ctrl-C (to the script's process group, as a terminal sends it) and
-# SIGTERM (to the script alone) end every process of that run, the monitor
-# that its control program started detached included, and nothing of
-# another run; a display that does not answer leaves the monitor running
-# alone.
+# monitor; Ctrl-C (to the script's process group, as a terminal sends it),
+# SIGTERM and SIGHUP (to the script alone) end every process of that run,
+# the monitor that its control program started detached included, and
+# nothing of another run: while the monitor refreshes a unit, within 2 s
+# and with no unit reported gone; a display that does not answer leaves the
+# monitor running alone.
 #
 # Needs TCP port 9901 to itself (ctest gives it a network namespace of its
 # own); exits 77 (skipped) when something else already listens there.
@@ -36,6 +37,16 @@ none_tagged() { [ -z "$(tagged "$1")" ]; }
 has_tagged_cmd() { [ -n "$(tagged_cmd "$1" "$2")" ]; }
 group_leader() { [ "$(ps -o pgid= -p "$1" | tr -d ' ')" = "$1" ]; }
 listening() { [ -n "$(ss -Hltn 'sport = :9901')" ]; }
+# The monotonic clock (seconds since boot) in centiseconds.
+now_cs() {
+  local up _
+  read -r up _ </proc/uptime
+  echo $((10#${up/./}))
+}
+# Bytes a process has read so far: for an emulated line, after its start,
+# the commands it received.
+read_bytes() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }
+read_past() { (($(read_bytes "$1") >= $2)); }
 
 xvfb_pid=""
 cleanup() {
@@ -51,6 +62,12 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  # Where each process of the runs waits: a run whose log stays empty has
+  # not reached its build (the dependency check, the display check, the
+  # probe of port 9901).
+  local pids
+  pids=$(grep -lsF -- "$tag_var=$tmp:" /proc/[0-9]*/environ | cut -d/ -f3 | paste -sd, || true)
+  [ -z "$pids" ] || ps -o pid,pgid,stat,etimes,wchan:24,args -p "$pids" >&2 || true
   for log in "$tmp"/*.log; do
     [ -e "$log" ] || continue
     echo "--- $(basename "$log")" >&2
@@ -128,16 +145,28 @@ expect_end() {
 
 # start_display_run name: a run on the virtual display that starts emulated
 # lines and, through its control program, the monitor; the control
-# program's pid goes to control, the monitor's to monitor.
+# program's pid goes to control, the monitor's to monitor, the COM1 line's
+# to com1 and what that line had read before the monitor started to
+# com1_read.
 start_display_run() {
   start_run "$1"
-  wait_for 240 "$1: the monitor listens on port 9901" listening
-  grep -q '^Emulated switch lines' "$tmp/$1.log" || fail "$1 emulates no lines"
+  wait_for 240 "$1 emulates its lines" grep -q '^Emulated switch lines' "$tmp/$1.log"
+  com1=$(tagged_cmd "$1" '*switch_emulator --units 1:4x8,3:16x16 ')
+  [ -n "$com1" ] || fail "$1 has no emulated COM1 line"
+  com1_read=$(read_bytes "$com1")
+  wait_for 120 "$1: the monitor listens on port 9901" listening
   monitor=$(tagged_cmd "$1" '*/pellor2 -sm ')
   [ -n "$monitor" ] || fail "the monitor on port 9901 is not that of $1"
   control=$(tagged_cmd "$1" '*/pellor2 ')
   [ -n "$control" ] || fail "the control program of $1 is not running"
-  [ "$(tagged_cmd "$1" '*switch_emulator *' | wc -l)" -eq 2 ] || fail "$1 has not two emulated lines"
+  lines=$(tagged_cmd "$1" '*switch_emulator *')
+  [ "$(echo "$lines" | wc -w)" -eq 2 ] || fail "$1 has not two emulated lines"
+  # A terminal's Ctrl-C goes to the script's process group: a line there
+  # would end before the monitor that uses it.
+  for pid in $lines; do
+    [ "$(ps -o pgid= -p "$pid" | tr -d ' ')" != "$run_pid" ] ||
+      fail "$1: an emulated line is in the script's process group"
+  done
 }
 
 start_display_run run1
@@ -191,11 +220,57 @@ kill -TERM "$run1"
 expect_end run1 "$run1" TERM
 ! listening || fail "port 9901 still listens after SIGTERM"
 
-# --- Ctrl-C while the control program runs ends the monitor it started
-start_display_run run3
-kill -INT -- "-$run_pid"
-expect_end run3 "$run_pid" INT
-! listening || fail "port 9901 still listens after Ctrl-C"
+# --- Ctrl-C (the control program still runs), SIGTERM and SIGHUP to the
+# script while the monitor refreshes the 16 x 16 unit: the monitor ends
+# after the serial command under way and before its lines, so a client that
+# stays connected until the monitor closes the link hears of no unit gone
+for sig in INT TERM HUP; do
+  name=end_$sig
+  start_display_run "$name"
+  # Kept in the background until the monitor closes the link.
+  exec 5<>/dev/tcp/127.0.0.1/9901
+  cat <&5 >"$tmp/$name.client" &
+  client=$!
+  exec 5<&-
+  # Unit 1's probe and refresh (147 bytes), address 2's six RU (36), unit
+  # 3's RU, GM and GB (18) and four of its sixteen AT (36): several seconds
+  # of its refresh are still to go.
+  wait_for 120 "$name: the monitor refreshes unit 3" read_past "$com1" $((com1_read + 237))
+  run_processes="$run_pid $(tagged "$name")"
+  sent=$(now_cs)
+  if [ "$sig" = INT ]; then
+    kill -INT -- "-$run_pid"
+  else
+    kill "-$sig" "$run_pid"
+  fi
+  # The round of polls in which each process was first seen ended.
+  declare -A gone=()
+  round=0
+  while :; do
+    left=false
+    for pid in $run_processes; do
+      [ -z "${gone[$pid]:-}" ] || continue
+      if ended "$pid"; then gone[$pid]=$round; else left=true; fi
+    done
+    $left || break
+    (($(now_cs) - sent < 6000)) || fail "$name: the run still runs 60 s after SIG$sig"
+    sleep 0.02
+    round=$((round + 1))
+  done
+  took=$((($(now_cs) - sent) * 10))
+  echo "SIG$sig: the run's processes ended within $took ms"
+  ((took <= 2000)) || fail "$name: the run's processes ended $took ms after SIG$sig"
+  for pid in $lines; do
+    ((${gone[$monitor]} <= ${gone[$pid]})) || fail "$name: an emulated line ended before the monitor"
+  done
+  unset gone
+  expect_end "$name" "$run_pid" "$sig"
+  ! listening || fail "port 9901 still listens after SIG$sig"
+  wait_for 30 "$name: the monitor closed the client's link" ended "$client"
+  wait "$client" || true
+  grep -q '^01:(c1;s1;' "$tmp/$name.client" || fail "$name: the client heard nothing of unit 1"
+  ! grep -q '^02:' "$tmp/$name.client" || fail "$name: the client heard of a unit gone"
+done
 
 # --- a display that does not answer: the monitor alone, until Ctrl-C
 n=90
