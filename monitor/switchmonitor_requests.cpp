@@ -6,7 +6,6 @@
 #include "model/switchstate.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/switchmonitor.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ void CarryOutRequest(SwitchMonitor& monitor, SmClientConnection* client, const Q
     client->sendtoclient(answer);
     if (!runnable || ok)
         return;
-    platform::SleepMs(kProbeDelayMs);
+    monitor.Pause(kProbeDelayMs);
     int inputs = 0;
     int outputs = 0;
     if (!monitor.SendRU(f.c, f.s, inputs, outputs, echo, false))

@@ -19,7 +19,6 @@
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "common/nullcheck.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -255,7 +254,7 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
 
             if (!sized) {
                 ProcessPendingEvents();
-                platform::SleepMs(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
+                Pause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
                 ProcessPendingEvents();
                 if (!SendRU(p, u, inputs, outputs, echo, false) && Record(p, u))
                     RemoveSwitch(p, u);
@@ -280,7 +279,7 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
             ProcessPendingEvents();
             if (!refreshed) {
                 ProcessPendingEvents();
-                platform::SleepMs(kRefreshRetryPauseMs);
+                Pause(kRefreshRetryPauseMs);
                 ProcessPendingEvents();
                 refreshed = RefreshSwitch(p, u);
                 // A unit dropped inside a pump was announced then already.
