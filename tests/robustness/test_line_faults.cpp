@@ -10,6 +10,7 @@
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
+#include "tests/common/line_steps.h"
 #include "tests/monitor_server/monitorfixture.h"
 
 Q_DECLARE_METATYPE(EmulatorFault)
@@ -21,6 +22,10 @@ namespace {
 enum class Outcome { Dropped, Kept };
 
 const QString kRemoved = QStringLiteral("02:(c1,s1):\r\n");
+
+// A read window that ends this much past its length was closed late: the
+// monitor's thread did not run when it was due.
+constexpr int kLateCloseMs = 5;
 
 int Count(const QStringList& lines, const QString& prefix)
 {
@@ -111,6 +116,23 @@ void CheckOutcome(Line& line, Outcome expected)
         QCOMPARE(removals, 0);
         QVERIFY(line.monitor->Record(1, 1));
     }
+}
+
+// Whether the scan that just ran got no answer to its probe of unit 1 only
+// by timing: the probe was all it sent, and either the unit took it in only
+// after the monitor's pause (the line is that slow only on a machine that
+// runs the emulator late), or the monitor closed its window late, past an
+// answer that may have been there.
+bool ProbeMissedByTiming(Line& line)
+{
+    const QVector<LineActivity>& steps = line.monitor->steps;
+    if (StepTexts(steps) != QStringList({"write RU 01", "pause 50 ms", "read 100 ms: 0 bytes"}))
+        return false;
+    const LineActivity& read = steps.last();
+    const QVector<EmulatorLogEntry> log = line.emu.log();
+    const bool unitLate = log.size() == 1 && log.first().timeMs >= read.startMs;
+    const bool monitorLate = read.endMs > read.startMs + read.lengthMs + kLateCloseMs;
+    return unitLate || monitorLate;
 }
 
 void FaultTable()
@@ -233,7 +255,16 @@ void TestLineFaults::silentUnitIsFoundAgain()
     // The next full scan finds it again and every client hears of it.
     QVERIFY(line.emu.setFault(1, EmulatorFault::None));
     line.observerLines.clear();
-    line.monitor->FullScan();
+    // The probe of a scan gets one read window; a scan whose probe missed
+    // the answer only because one side ran late is followed by the next.
+    for (int scan = 1; scan <= 3; ++scan) {
+        QVERIFY(line.emu.clearLog());
+        line.monitor->steps.clear();
+        line.monitor->FullScan();
+        if (line.monitor->Record(1, 1) || scan == 3)
+            break;
+        QVERIFY2(ProbeMissedByTiming(line), qPrintable(StepTexts(line.monitor->steps).join('|')));
+    }
     line.Collect(100);
     QVERIFY(line.monitor->Record(1, 1));
     QCOMPARE(Count(line.observerLines, QStringLiteral("01:(c1;s1;i2;o2;")), 2);
