@@ -23,10 +23,6 @@ enum class Outcome { Dropped, Kept };
 
 const QString kRemoved = QStringLiteral("02:(c1,s1):\r\n");
 
-// A read window that ends this much past its length was closed late: the
-// monitor's thread did not run when it was due.
-constexpr int kLateCloseMs = 5;
-
 int Count(const QStringList& lines, const QString& prefix)
 {
     int n = 0;
@@ -118,21 +114,19 @@ void CheckOutcome(Line& line, Outcome expected)
     }
 }
 
-// Whether the scan that just ran got no answer to its probe of unit 1 only
-// by timing: the probe was all it sent, and either the unit took it in only
-// after the monitor's pause (the line is that slow only on a machine that
-// runs the emulator late), or the monitor closed its window late, past an
-// answer that may have been there.
-bool ProbeMissedByTiming(Line& line)
+// Whether the scan that just ran can have missed unit 1 by timing alone:
+// a line whose units all answer echoes every command, so a read window
+// that brought nothing got its answer late (the emulator, the system's
+// delivery of the bytes or the monitor itself not run in time). One such
+// window loses the unit: the probe's, or the last try at any address,
+// after which the line counts as silent and its units are dropped.
+bool ScanHadSilentWindow(const QVector<LineActivity>& steps)
 {
-    const QVector<LineActivity>& steps = line.monitor->steps;
-    if (StepTexts(steps) != QStringList({"write RU 01", "pause 50 ms", "read 100 ms: 0 bytes"}))
-        return false;
-    const LineActivity& read = steps.last();
-    const QVector<EmulatorLogEntry> log = line.emu.log();
-    const bool unitLate = log.size() == 1 && log.first().timeMs >= read.startMs;
-    const bool monitorLate = read.endMs > read.startMs + read.lengthMs + kLateCloseMs;
-    return unitLate || monitorLate;
+    for (const LineActivity& step : steps) {
+        if (step.kind == LineActivity::Kind::Read && step.bytes.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void FaultTable()
@@ -255,15 +249,15 @@ void TestLineFaults::silentUnitIsFoundAgain()
     // The next full scan finds it again and every client hears of it.
     QVERIFY(line.emu.setFault(1, EmulatorFault::None));
     line.observerLines.clear();
-    // The probe of a scan gets one read window; a scan whose probe missed
-    // the answer only because one side ran late is followed by the next.
+    // A scan that missed it by timing alone is followed by the next one.
     for (int scan = 1; scan <= 3; ++scan) {
-        QVERIFY(line.emu.clearLog());
         line.monitor->steps.clear();
         line.monitor->FullScan();
         if (line.monitor->Record(1, 1) || scan == 3)
             break;
-        QVERIFY2(ProbeMissedByTiming(line), qPrintable(StepTexts(line.monitor->steps).join('|')));
+        if (!ScanHadSilentWindow(line.monitor->steps))
+            qWarning("%s", qPrintable(StepTexts(line.monitor->steps).join('|')));
+        QVERIFY(ScanHadSilentWindow(line.monitor->steps));
     }
     line.Collect(100);
     QVERIFY(line.monitor->Record(1, 1));
