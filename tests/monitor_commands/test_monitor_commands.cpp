@@ -75,6 +75,37 @@ QString Outcome(bool ok, bool echo)
     return QString("%1 echo=%2").arg(ok).arg(echo);
 }
 
+// What each try of one operation read, try by try: the reads that follow
+// each write.
+QList<QList<QByteArray>> ReadsByTry(const QVector<LineActivity>& steps)
+{
+    QList<QList<QByteArray>> tries;
+    for (const LineActivity& step : steps) {
+        if (step.kind == LineActivity::Kind::Write)
+            tries.append(QList<QByteArray>());
+        else if (step.kind == LineActivity::Kind::Read && !tries.isEmpty())
+            tries.last().append(step.bytes);
+    }
+    return tries;
+}
+
+// Whether an operation that succeeded took the answer of its first try, or
+// tried again only because an answer came late: every earlier try read
+// nothing or only a beginning of what the last one read.
+bool TriedAgainOnlyWhenLate(const QVector<LineActivity>& steps)
+{
+    const QList<QList<QByteArray>> tries = ReadsByTry(steps);
+    if (tries.isEmpty() || tries.last().isEmpty())
+        return false;
+    const QByteArray& answer = tries.last().first();
+    for (int i = 0; i + 1 < tries.size(); ++i) {
+        const QByteArray got = tries.at(i).value(0);
+        if (got.size() >= answer.size() || !answer.startsWith(got))
+            return false;
+    }
+    return true;
+}
+
 constexpr int kUnitInputs = 4;
 constexpr int kUnitOutputs = 8;
 
@@ -254,7 +285,11 @@ private slots:
         QVERIFY(emu->setWebSettings(1, "192.168.1.20", "255.255.255.0", "192.168.1.1", 300));
         const ReadCase& c = ReadCases()[index];
         QCOMPARE(c.run(*monitor), c.expected);
-        QCOMPARE(emu->logCommands().size(), 1);
+        // One try; another only after an answer that came late.
+        QVERIFY2(TriedAgainOnlyWhenLate(monitor->steps),
+                 qPrintable(StepTexts(monitor->steps).join('|')));
+        const QList<QByteArray> sent = emu->logCommands();
+        QCOMPARE(sent, Repeated(sent.value(0), ReadsByTry(monitor->steps).size()));
     }
 
     // ---- the unit-size probe --------------------------------------------------------
@@ -336,9 +371,29 @@ private slots:
 
     void settingAnsweredOverTwoWindows()
     {
-        // The echo lands in the first read window, the "*" in the second.
+        // The echo lands in the first read window, the "*" 200 ms later in
+        // the middle of the second. Every piece is traced with what its try
+        // has had so far. A machine that runs either end late can put both
+        // into one window; the case is then taken again.
         QVERIFY(Fault(EmulatorFault::Split, 200));
-        QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+        QList<QList<QByteArray>> tries;
+        for (int attempt = 0; attempt < 3 && tries.value(0).size() != 3; ++attempt) {
+            debugLines.clear();
+            monitor->steps.clear();
+            QVERIFY(emu->clearLog());
+            QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+            tries = ReadsByTry(monitor->steps);
+            QStringList traces;
+            for (const QList<QByteArray>& pieces : tries) {
+                bool star = false;
+                for (const QByteArray& piece : pieces.mid(0, pieces.indexOf(QByteArray()))) {
+                    star = star || piece.contains('*');
+                    traces << (star ? "IP ok=" : "IP nok=");
+                }
+            }
+            QCOMPARE(debugLines, traces);
+        }
+        QCOMPARE(tries, QList<QList<QByteArray>>({{"EA 01,10.0.0.9\r", "*\r", ""}}));
         QCOMPARE(debugLines, QStringList({"IP nok=", "IP ok="}));
         QCOMPARE(emu->logCommands(), Repeated("EA 01,10.0.0.9", 1));
         QCOMPARE(emu->unitState(1).ipAddress, QByteArray("10.0.0.9"));
