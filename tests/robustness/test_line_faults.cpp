@@ -249,8 +249,14 @@ void TestLineFaults::silentUnitIsFoundAgain()
     // The next full scan finds it again and every client hears of it.
     QVERIFY(line.emu.setFault(1, EmulatorFault::None));
     line.observerLines.clear();
-    // A scan that missed it by timing alone is followed by the next one.
+    // A scan that missed it by timing alone is followed by the next one;
+    // what the clients heard of that scan (it may have found the unit and
+    // dropped it again) is left behind.
     for (int scan = 1; scan <= 3; ++scan) {
+        if (scan > 1) {
+            line.Collect(100);
+            line.observerLines.clear();
+        }
         line.monitor->steps.clear();
         line.monitor->FullScan();
         if (line.monitor->Record(1, 1) || scan == 3)
