@@ -1,10 +1,6 @@
 #include "common/endonsignals.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QPointer>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -70,33 +66,6 @@ void DrainWakePipe()
     }
 }
 
-// Makes the widget go: a dialog is rejected (its exec returns), anything
-// else is closed. False when it stays.
-bool Dismiss(QWidget* widget)
-{
-    const QPointer<QWidget> guard(widget);
-    if (auto* dialog = qobject_cast<QDialog*>(widget))
-        dialog->reject();
-    else
-        widget->close();
-    // Rejecting may free a dialog that deletes itself on close.
-    return !guard || !guard->isVisible();
-}
-
-// Rejects every modal dialog and closes every popup that is open, innermost
-// first; a widget that will not go stops the walk.
-void DismissModalWindows()
-{
-    while (QWidget* popup = QApplication::activePopupWidget()) {
-        if (!Dismiss(popup))
-            break;
-    }
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (!Dismiss(modal))
-            break;
-    }
-}
-
 } // namespace
 
 bool EndSignalArrived()
@@ -116,7 +85,6 @@ void EndOnSignals(QObject* context, std::function<void()> quit)
                          if (*ending)
                              return;
                          *ending = true;
-                         DismissModalWindows();
                          quit();
                      });
     CatchEndSignals();

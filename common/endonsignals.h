@@ -9,14 +9,20 @@ class QObject;
 
 // From now on SIGTERM, SIGINT and SIGHUP no longer end the process at once:
 // the first of them, on the event loop (also a nested one: a dialog's, a
-// box's, a menu's), dismisses every open popup and modal dialog, innermost
-// first, so that the loops they run return, and then calls `quit`, which
-// ends the program as its own quit command does. Later ones are taken and
-// have no effect, also while the program tears down after its loop. A
-// signal that was ignored when the process started (nohup, a background
-// job of a script) stays ignored. Called once per process, with the
-// program's main window or application object as the context that owns
-// the watch.
+// box's, a menu's), calls `quit`, which ends the program as its own quit
+// command does. Later ones are taken and have no effect, also while the
+// program tears down after its loop. A signal that was ignored when the
+// process started (nohup, a background job of a script) stays ignored.
+// Called once per process, with the program's main window or application
+// object as the context that owns the watch.
+//
+// Open dialogs, boxes and menus need nothing of their own, as long as
+// `quit` ends in the application's quit (directly, or through the last
+// window's close; a dialog with a parent keeps no last window open): that
+// closes every modal dialog, innermost first, and every other window,
+// popups included, before it ends the event loops, so each nested loop
+// returns as if its window had been closed (a dialog rejected, a box with
+// its escape button, a menu with no action).
 void EndOnSignals(QObject* context, std::function<void()> quit);
 
 // True once one of those signals has arrived, as soon as its handler ran,

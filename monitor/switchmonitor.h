@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "common/localmonitor.h"
+#include "monitor/lineactivity.h"
 #include "monitor/smgui.h"
 
 class QCloseEvent;
@@ -57,6 +58,9 @@ public:
     // arrived (the command's tries stop then).
     bool WritePort(int comPort, const QString& text, bool pause);
     QString ReadPort(int comPort);
+    // Blocks the thread for ms: the pause after a write and those of the
+    // scans and requests.
+    void Pause(int ms);
 
     // ---- switch commands (switchmonitor_commands.cpp) ---------------------
     bool SendCS(int comPort, int unit, int output, int input, bool& echo);
@@ -168,6 +172,10 @@ protected:
 
     // Starts the control program; a seam so tests can count launches.
     virtual void LaunchControlProgram();
+
+    // Every write, pause and read window of WritePort, Pause and ReadPort,
+    // as it ends: silent in the product, recorded by tests of the timing.
+    virtual void LineActivityDone(const LineActivity& activity);
 
     // Port states, port objects and the read buffer: made by the
     // constructor, released (ports closed) by the destructor (switchmonitor_ports.cpp).

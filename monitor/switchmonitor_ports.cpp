@@ -115,11 +115,25 @@ bool SwitchMonitor::WritePort(int comPort, const QString& text, bool pause)
     // as silence in the read window that follows.
     const QByteArray bytes = text.toLatin1();
     int written = 0;
+    const std::int64_t start = platform::MonotonicMs();
     port->Write(bytes.constData(), bytes.size(), written);
+    LineActivityDone({LineActivity::Kind::Write, comPort, start, platform::MonotonicMs(), 0,
+                      bytes.left(written)});
     if (pause)
-        platform::SleepMs(kWritePauseMs);
+        Pause(kWritePauseMs);
     return true;
 }
+
+void SwitchMonitor::Pause(int ms)
+{
+    const std::int64_t start = platform::MonotonicMs();
+    // An end signal cuts a pause short: the pass returns after it anyway.
+    if (!EndSignalArrived())
+        platform::SleepMs(ms, EndSignalArrived);
+    LineActivityDone({LineActivity::Kind::Pause, 0, start, platform::MonotonicMs(), ms, {}});
+}
+
+void SwitchMonitor::LineActivityDone(const LineActivity&) {}
 
 QString SwitchMonitor::ReadPort(int comPort)
 {
@@ -131,8 +145,12 @@ QString SwitchMonitor::ReadPort(int comPort)
     if (!port)
         return {};
     int received = 0;
+    const std::int64_t start = platform::MonotonicMs();
     port->Read(readBuffer, kReadBufferSize, received);
+    received = qBound(0, received, kReadBufferSize);
+    LineActivityDone({LineActivity::Kind::Read, comPort, start, platform::MonotonicMs(),
+                      int(port->GetReadTime()), QByteArray(readBuffer, received)});
     // The text ends at the first zero byte and never runs past what came in.
-    const int length = int(strnlen(readBuffer, size_t(qBound(0, received, kReadBufferSize))));
+    const int length = int(strnlen(readBuffer, size_t(received)));
     return QString::fromLatin1(readBuffer, length);
 }

@@ -7,7 +7,6 @@
 #include "common/endonsignals.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/switchmonitor.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ void CarryOutRequest(SwitchMonitor& monitor, SmClientConnection* client, const Q
     // A command that an end signal stopped says nothing about the unit.
     if (!runnable || ok || EndSignalArrived())
         return;
-    platform::SleepMs(kProbeDelayMs);
+    monitor.Pause(kProbeDelayMs);
     int inputs = 0;
     int outputs = 0;
     if (!monitor.SendRU(f.c, f.s, inputs, outputs, echo, false))

@@ -24,7 +24,6 @@
 #include "model/switchstatetext.h"
 #include "common/endonsignals.h"
 #include "common/nullcheck.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -36,13 +35,6 @@ constexpr int kMsPerMinute = 60000;
 constexpr int kMsPerSecond = 1000;
 
 const char kPhantomTrace[] = "squashed phantom switch message: ";
-
-// A pass's pause between serial steps; an end signal cuts it short.
-void ScanPause(int ms)
-{
-    if (!EndSignalArrived())
-        platform::SleepMs(ms, EndSignalArrived);
-}
 
 // Starts a repeating timer with period x unitMs, or stops it for a period of
 // 0 or less. The product is formed in 64 bits and clamped to the largest
@@ -271,7 +263,7 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
 
             if (!sized) {
                 ProcessPendingEvents();
-                ScanPause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
+                Pause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
                 ProcessPendingEvents();
                 const bool sizedNow = SendRU(p, u, inputs, outputs, echo, false);
                 if (EndSignalArrived())
@@ -301,7 +293,7 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
             ProcessPendingEvents();
             if (!refreshed) {
                 ProcessPendingEvents();
-                ScanPause(kRefreshRetryPauseMs);
+                Pause(kRefreshRetryPauseMs);
                 ProcessPendingEvents();
                 refreshed = RefreshSwitch(p, u);
                 if (EndSignalArrived())

@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,21 @@ void OnStopSignal(int) { stopSignal = 1; }
 // While no peer holds the slave open the master cannot be polled for input
 // (it reports a hang-up at once), so the loop looks again after this pause.
 constexpr int kNoPeerRetryMs = 10;
+
+// A unit answers within the host's read window (the monitor's is 100 ms
+// after a 50 ms pause); on a machine busy with other work the emulator must
+// not wait that long for a turn. It asks for the lowest real-time priority,
+// else a raised nice level, where the user may; it sleeps between commands,
+// so it takes little time from anyone. Where neither is allowed it runs as
+// it was started.
+void AnswerPromptly()
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (sched_setscheduler(0, SCHED_FIFO, &param) == 0)
+        return;
+    setpriority(PRIO_PROCESS, 0, -10);
+}
 
 struct Options {
     std::string units;
@@ -102,6 +119,7 @@ int main(int argc, char** argv)
                      options.units.c_str());
         return 2;
     }
+    AnswerPromptly();
     emulator::PtyMaster pty;
     if (!pty.Open()) {
         std::fprintf(stderr, "cannot create a pseudo-terminal: %s\n", std::strerror(errno));

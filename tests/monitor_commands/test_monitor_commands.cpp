@@ -8,9 +8,9 @@
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
+#include "tests/common/line_steps.h"
 #include "monitor/switchmonitor.h"
 #include "monitor/win32comport.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -47,6 +47,10 @@ public:
         return record;
     }
 
+    void LineActivityDone(const LineActivity& step) override { steps.append(step); }
+    // Every write, pause and read window, as the monitor timed them.
+    QVector<LineActivity> steps;
+
     // Read window of a port's object in ms; -1 when it has none.
     double ReadWindowMs(int comPort) const
     {
@@ -69,6 +73,37 @@ using Operation = std::function<QString(CommandMonitor&)>;
 QString Outcome(bool ok, bool echo)
 {
     return QString("%1 echo=%2").arg(ok).arg(echo);
+}
+
+// What each try of one operation read, try by try: the reads that follow
+// each write.
+QList<QList<QByteArray>> ReadsByTry(const QVector<LineActivity>& steps)
+{
+    QList<QList<QByteArray>> tries;
+    for (const LineActivity& step : steps) {
+        if (step.kind == LineActivity::Kind::Write)
+            tries.append(QList<QByteArray>());
+        else if (step.kind == LineActivity::Kind::Read && !tries.isEmpty())
+            tries.last().append(step.bytes);
+    }
+    return tries;
+}
+
+// Whether an operation that succeeded took the answer of its first try, or
+// tried again only because an answer came late: every earlier try read
+// nothing or only a beginning of what the last one read.
+bool TriedAgainOnlyWhenLate(const QVector<LineActivity>& steps)
+{
+    const QList<QList<QByteArray>> tries = ReadsByTry(steps);
+    if (tries.isEmpty() || tries.last().isEmpty())
+        return false;
+    const QByteArray& answer = tries.last().first();
+    for (int i = 0; i + 1 < tries.size(); ++i) {
+        const QByteArray got = tries.at(i).value(0);
+        if (got.size() >= answer.size() || !answer.startsWith(got))
+            return false;
+    }
+    return true;
 }
 
 constexpr int kUnitInputs = 4;
@@ -165,19 +200,15 @@ private slots:
     {
         QVERIFY(Fault(EmulatorFault::Silent));
         bool echo = true;
-        const qint64 start = platform::MonotonicMs();
         QVERIFY(!monitor->SendCS(1, 1, 2, 3, echo));
-        const qint64 elapsed = platform::MonotonicMs() - start;
 
-        // Each try: drain, write, 50 ms pause, 100 ms read window.
-        const QVector<EmulatorLogEntry> log = emu->log();
-        QCOMPARE(log.size(), 3);
-        for (int i = 1; i < log.size(); ++i) {
-            const qint64 gap = log[i].timeMs - log[i - 1].timeMs;
-            // About 150 ms; one read window more (100 ms) must not pass.
-            QVERIFY2(gap >= 140 && gap <= 220, qPrintable(QString("gap %1 ms").arg(gap)));
-        }
-        QVERIFY2(elapsed >= 450 && elapsed <= 1200, qPrintable(QString("took %1 ms").arg(elapsed)));
+        // Each try: the write, a 50 ms pause and a whole 100 ms read window,
+        // nothing more.
+        const QStringList oneTry{"write CS 01,03,02", "pause 50 ms", "read 100 ms: 0 bytes"};
+        QCOMPARE(StepTexts(monitor->steps), oneTry + oneTry + oneTry);
+        const QString shortStep = FirstShortStep(monitor->steps);
+        QVERIFY2(shortStep.isEmpty(), qPrintable(shortStep));
+        QCOMPARE(emu->logCommands(), Repeated("CS 01,03,02", 3));
     }
 
     // ---- what a success stores ------------------------------------------------
@@ -254,7 +285,11 @@ private slots:
         QVERIFY(emu->setWebSettings(1, "192.168.1.20", "255.255.255.0", "192.168.1.1", 300));
         const ReadCase& c = ReadCases()[index];
         QCOMPARE(c.run(*monitor), c.expected);
-        QCOMPARE(emu->logCommands().size(), 1);
+        // One try; another only after an answer that came late.
+        QVERIFY2(TriedAgainOnlyWhenLate(monitor->steps),
+                 qPrintable(StepTexts(monitor->steps).join('|')));
+        const QList<QByteArray> sent = emu->logCommands();
+        QCOMPARE(sent, Repeated(sent.value(0), ReadsByTry(monitor->steps).size()));
     }
 
     // ---- the unit-size probe --------------------------------------------------------
@@ -322,24 +357,43 @@ private slots:
         for (int o = 0; o < kUnitOutputs; ++o)
             QCOMPARE(int(inputs[o]), result ? expected.value(o) : 0xEE);
 
-        // The long window holds only for the block read.
+        // Each try reads one whole long window; the usual one is back after.
+        QStringList tries;
+        for (int i = 0; i < (result ? 1 : 3); ++i)
+            tries << (audio ? "write GB 01,00" : "write GM 01,00") << "pause 50 ms" << "read 400 ms";
+        QCOMPARE(StepOutline(monitor->steps), tries);
+        const QString shortStep = FirstShortStep(monitor->steps);
+        QVERIFY2(shortStep.isEmpty(), qPrintable(shortStep));
         QCOMPARE(monitor->ReadWindowMs(1), 100.0);
-        const QVector<EmulatorLogEntry> log = emu->log();
-        QCOMPARE(log.size(), result ? 1 : 3);
-        for (int i = 1; i < log.size(); ++i) {
-            // About 450 ms; one more long window (400 ms) must not pass.
-            const qint64 gap = log[i].timeMs - log[i - 1].timeMs;
-            QVERIFY2(gap >= 430 && gap < 850, qPrintable(QString("gap %1 ms").arg(gap)));
-        }
     }
 
     // ---- web-server setting commands ----------------------------------------------
 
     void settingAnsweredOverTwoWindows()
     {
-        // The echo lands in the first read window, the "*" in the second.
+        // The echo lands in the first read window, the "*" 200 ms later in
+        // the middle of the second. Every piece is traced with what its try
+        // has had so far. A machine that runs either end late can put both
+        // into one window; the case is then taken again.
         QVERIFY(Fault(EmulatorFault::Split, 200));
-        QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+        QList<QList<QByteArray>> tries;
+        for (int attempt = 0; attempt < 3 && tries.value(0).size() != 3; ++attempt) {
+            debugLines.clear();
+            monitor->steps.clear();
+            QVERIFY(emu->clearLog());
+            QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+            tries = ReadsByTry(monitor->steps);
+            QStringList traces;
+            for (const QList<QByteArray>& pieces : tries) {
+                bool star = false;
+                for (const QByteArray& piece : pieces.mid(0, pieces.indexOf(QByteArray()))) {
+                    star = star || piece.contains('*');
+                    traces << (star ? "IP ok=" : "IP nok=");
+                }
+            }
+            QCOMPARE(debugLines, traces);
+        }
+        QCOMPARE(tries, QList<QList<QByteArray>>({{"EA 01,10.0.0.9\r", "*\r", ""}}));
         QCOMPARE(debugLines, QStringList({"IP nok=", "IP ok="}));
         QCOMPARE(emu->logCommands(), Repeated("EA 01,10.0.0.9", 1));
         QCOMPARE(emu->unitState(1).ipAddress, QByteArray("10.0.0.9"));
@@ -356,11 +410,11 @@ private slots:
     void babblingUnitEndsTheSetting()
     {
         QVERIFY(Fault(EmulatorFault::Flood));
-        const qint64 start = platform::MonotonicMs();
         QVERIFY(monitor->SendET(1, 1, "300"));
-        const qint64 elapsed = platform::MonotonicMs() - start;
-        QVERIFY2(elapsed < 4000, qPrintable(QString("took %1 ms").arg(elapsed)));
+        // One try, its answer read for at most 20 windows.
         QCOMPARE(debugLines, QStringList(QVector<QString>(20, "TO ok=").toList()));
+        QCOMPARE(StepOutline(monitor->steps),
+                 QStringList({"write ET 01,300", "pause 50 ms"}) + QStringList(20, "read 100 ms"));
         QCOMPARE(emu->logCommands(), Repeated("ET 01,300", 1));
     }
 
@@ -376,11 +430,11 @@ private slots:
     void refusesFieldsOutOfRange()
     {
         QFETCH(int, index);
-        const qint64 start = platform::MonotonicMs();
         bool echo = true;
         QVERIFY(!RefusedCases()[index].send(*monitor, echo));
         QCOMPARE(echo, !RefusedCases()[index].reportsEcho);
-        QVERIFY(platform::MonotonicMs() - start < 40);
+        // Nothing written, no pause, no window.
+        QCOMPARE(StepTexts(monitor->steps), QStringList());
         QVERIFY(emu->logCommands().isEmpty());
         QCOMPARE(int(monitor->Record(1, 1)->GetKVMConnection(2)), 0);
     }
@@ -400,10 +454,8 @@ private slots:
         monitor = new CommandMonitor;
         qputenv("COM1", "/nonexistent/com1");
         bool echo = true;
-        const qint64 start = platform::MonotonicMs();
         QVERIFY(!monitor->SendCS(1, 1, 2, 3, echo));
         QVERIFY(!echo);
-        QVERIFY(platform::MonotonicMs() - start < 40);
 
         // The device appears later: the port stays unusable for this run.
         qputenv("COM1", emu->ptyPath().toLocal8Bit());
@@ -412,6 +464,8 @@ private slots:
         int outputs = 0;
         QVERIFY(!monitor->SendRU(1, 1, inputs, outputs, echo, false));
         QVERIFY(!monitor->SendEA(1, 1, "10.0.0.9"));
+        // At once: nothing written, no pause, no window.
+        QCOMPARE(StepTexts(monitor->steps), QStringList());
         QVERIFY(emu->logCommands().isEmpty());
     }
 

@@ -68,7 +68,17 @@ QStringList ScanMonitor::SwitchEntries() const
     return entries;
 }
 
-CommandWatch::CommandWatch(SwitchEmulator& emulator) : emulator(emulator)
+int ScanMonitor::Writes(int comPort, const QByteArray& command) const
+{
+    int n = 0;
+    for (const LineActivity& step : steps)
+        n += step.kind == LineActivity::Kind::Write && step.comPort == comPort
+             && step.bytes == command + '\r';
+    return n;
+}
+
+CommandWatch::CommandWatch(const ScanMonitor& monitor, int comPort)
+    : monitor(monitor), comPort(comPort)
 {
     connect(&timer, &QTimer::timeout, this, &CommandWatch::Poll);
     timer.start(20);
@@ -84,7 +94,7 @@ void CommandWatch::Poll()
     if (steps.empty())
         return;
     const Step& next = steps.front();
-    if (emulator.logCommands().count(next.command) < next.count)
+    if (monitor.Writes(comPort, next.command) < next.count)
         return;
     const std::function<void()> action = next.action;
     steps.erase(steps.begin());
@@ -144,13 +154,6 @@ void ScriptedLine::Run()
                 line.send(reply);
         }
     }
-}
-
-qint64 GapAfter(const QVector<EmulatorLogEntry>& log, int index)
-{
-    if (index < 0 || index + 1 >= log.size())
-        return -1;
-    return log.at(index + 1).timeMs - log.at(index).timeMs;
 }
 
 void SetAllCapabilities(SwitchState& record, TriState value)

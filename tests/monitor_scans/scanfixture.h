@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -52,10 +53,15 @@ public:
     QTimer* KnownTimer() const { return knownScanTimer; }
 
     void DebugTrace(const QString& text) override;
+    void LineActivityDone(const LineActivity& step) override { steps.append(step); }
+    // How often the monitor has written command (without its CR) to a port.
+    int Writes(int comPort, const QByteArray& command) const;
 
     // Lines sent to all clients / traced, in order.
     QStringList sent;
     QStringList traces;
+    // Every write, pause and read window, as the monitor timed them.
+    QVector<LineActivity> steps;
     // Called after every trace has been recorded.
     std::function<void(const QString&)> onTrace;
 
@@ -63,13 +69,13 @@ public:
     QStringList SwitchEntries() const;
 };
 
-// Runs actions in the monitor's event pumps: each one once the emulator's
-// log holds its command the given number of times, in the order given.
-// Every serial command blocks for far longer than the poll interval, so the
-// action runs in the first pump after that command.
+// Runs actions in the monitor's event pumps: each one once the monitor has
+// written its command to the port the given number of times, in the order
+// given. Every serial command blocks for far longer than the poll interval,
+// so the action runs in the first pump after that command.
 class CommandWatch : public QObject {
 public:
-    explicit CommandWatch(SwitchEmulator& emulator);
+    explicit CommandWatch(const ScanMonitor& monitor, int comPort = 1);
     void After(const QByteArray& command, int count, std::function<void()> action);
     bool AllDone() const { return steps.empty(); }
 
@@ -81,7 +87,8 @@ private:
     };
     void Poll();
 
-    SwitchEmulator& emulator;
+    const ScanMonitor& monitor;
+    const int comPort;
     QTimer timer;
     std::vector<Step> steps;
 };
@@ -115,6 +122,3 @@ private:
 
 // Sets all six capability flags of a record.
 void SetAllCapabilities(SwitchState& record, TriState value);
-
-// Milliseconds between log entry index and the next one.
-qint64 GapAfter(const QVector<EmulatorLogEntry>& log, int index);

@@ -8,6 +8,7 @@
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "scanfixture.h"
+#include "tests/common/line_steps.h"
 
 namespace {
 
@@ -21,6 +22,19 @@ int NthEntry(const QVector<EmulatorLogEntry>& log, const QByteArray& command, in
             return i;
     }
     return -1;
+}
+
+// The monitor's steps from its count-th write of command (without CR) on,
+// at most n of them, as StepOutline gives them.
+QStringList StepsFromWrite(const ScanMonitor& monitor, const QByteArray& command, int count, int n)
+{
+    const QStringList steps = StepOutline(monitor.steps);
+    const QString write = QStringLiteral("write ") + QString::fromLatin1(command);
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps.at(i) == write && --count == 0)
+            return steps.mid(i, n);
+    }
+    return {};
 }
 
 } // namespace
@@ -54,7 +68,7 @@ void TestScanFailures::secondRefreshAfterPause()
     SetAllCapabilities(*record, TriState::No);
     record->SetKVMSwitching(TriState::Yes);
 
-    CommandWatch watch(emulator);
+    CommandWatch watch(monitor);
     // The probe and the unit's own "RU" answer; the first refresh ends with
     // three unanswered tries of "RU".
     watch.After("RU 01", 2, [&] { emulator.setFault(1, EmulatorFault::Silent); });
@@ -70,13 +84,12 @@ void TestScanFailures::secondRefreshAfterPause()
     QVERIFY(monitor.sent.at(0).startsWith(QStringLiteral("01:(c1;s1;i4;o4;")));
     QCOMPARE(monitor.sent.at(1), monitor.sent.at(0));
 
-    const QVector<EmulatorLogEntry> log = emulator.log();
-    const int endOfFirst = NthEntry(log, "RU 01", 5);
-    QVERIFY(endOfFirst >= 0);
-    QVERIFY(log.value(endOfFirst + 1).command.startsWith("GM 01"));
-    // The last try's window, then the 1000 ms pause.
-    const qint64 gap = GapAfter(log, endOfFirst);
-    QVERIFY2(gap >= 1000 && gap < 1000 + 800, qPrintable(QString::number(gap)));
+    // The last try of the first refresh, a 1000 ms pause, the second one.
+    QCOMPARE(StepsFromWrite(monitor, "RU 01", 5, 5),
+             QStringList({"write RU 01", "pause 50 ms", "read 100 ms", "pause 1000 ms",
+                          "write GM 01,00"}));
+    const QString shortStep = FirstShortStep(monitor.steps);
+    QVERIFY2(shortStep.isEmpty(), qPrintable(shortStep));
 }
 
 void TestScanFailures::twoFailedRefreshes_data()
@@ -115,7 +128,7 @@ void TestScanFailures::twoFailedRefreshes()
         QCOMPARE(monitor.SwitchEntries().size(), 1);
     }
 
-    CommandWatch watch(emulator);
+    CommandWatch watch(monitor);
     watch.After("RU 01", 2, [&] { emulator.setFault(1, EmulatorFault::Silent); });
     if (knownBefore)
         monitor.KnownSwitchScan();
@@ -171,7 +184,7 @@ void TestScanFailures::echoWithoutSize()
         record->SetKVMSwitching(TriState::Yes);
     }
 
-    CommandWatch watch(emulator);
+    CommandWatch watch(monitor);
     // The probe (one try: it echoed) and three tries of the unit's "RU".
     if (secondAnswers)
         watch.After("RU 01", 4, [&] { emulator.setFault(1, EmulatorFault::None); });
@@ -188,8 +201,12 @@ void TestScanFailures::echoWithoutSize()
 
     const QVector<EmulatorLogEntry> log = emulator.log();
     QCOMPARE(NthEntry(log, "RU 01", 5), 4);
-    const qint64 gap = GapAfter(log, 3);
-    QVERIFY2(gap >= pauseMs && gap < pauseMs + 800, qPrintable(QString::number(gap)));
+    // The last of the three tries, the pause, the one more "RU".
+    QCOMPARE(StepsFromWrite(monitor, "RU 01", 4, 5),
+             QStringList({"write RU 01", "pause 50 ms", "read 100 ms",
+                          QStringLiteral("pause %1 ms").arg(pauseMs), "write RU 01"}));
+    const QString shortStep = FirstShortStep(monitor.steps);
+    QVERIFY2(shortStep.isEmpty(), qPrintable(shortStep));
     // Nothing but "RU" for unit 1 in this pass.
     for (const EmulatorLogEntry& entry : log)
         QVERIFY2(entry.command.startsWith("RU "), entry.command.constData());
@@ -208,7 +225,7 @@ void TestScanFailures::unitDroppedInsidePumpNotAnnouncedAgain()
     monitor.SetMaxComport(1);
     SetAllCapabilities(*monitor.AddRecord(1, 1, 2, 2), TriState::No);
 
-    CommandWatch watch(emulator);
+    CommandWatch watch(monitor);
     watch.After("RU 01", 2, [&] { emulator.setFault(1, EmulatorFault::Silent); });
     watch.After("RU 01", 3, [&] { monitor.RemoveSwitch(1, 1); });
     monitor.KnownSwitchScan();

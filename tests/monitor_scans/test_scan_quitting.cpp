@@ -36,7 +36,7 @@ void TestScanQuitting::closingEndsPass()
     }
     monitor.show();
 
-    CommandWatch watch(com1);
+    CommandWatch watch(monitor);
     // The probe, the unit's "RU", the end of its refresh: the window closes
     // in the pump right after that refresh.
     watch.After("RU 01", 3, [&] { monitor.close(); });

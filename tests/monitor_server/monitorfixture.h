@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QVector>
 
 #include <initializer_list>
 
@@ -22,6 +23,7 @@ public:
     ~TestMonitor() override;
 
     void DebugTrace(const QString& text) override { traces.append(text); }
+    void LineActivityDone(const LineActivity& step) override { steps.append(step); }
 
     // StartServer, retried for a while: outside ctest's lock another program
     // on this machine may hold the port for a moment.
@@ -39,6 +41,8 @@ public:
     bool SelectConnection(int row);
 
     QStringList traces;
+    // Every write, pause and read window, as the monitor timed them.
+    QVector<LineActivity> steps;
 };
 
 // A non-blocking TCP client of 127.0.0.1:9901, bound to the given loopback

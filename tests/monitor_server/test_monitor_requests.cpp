@@ -20,6 +20,7 @@
 #include "model/switchstatetext.h"
 #include "monitor/smclientconnection.h"
 #include "monitorfixture.h"
+#include "tests/common/line_steps.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     other.TakeLines();
     monitor->traces.clear();
     QVERIFY(emu->setFault(1, EmulatorFault::Silent));
-    QVERIFY(emu->clearLog());
+    monitor->steps.clear();
 
     const QStringList lines = Exchange("10:(c1,s1,o2,i3):\r\n", 3);
     const QString remaining = Msg01(*monitor->Record(1, 2));
@@ -353,15 +354,12 @@ void TestMonitorRequests::silentUnitIsProbedAndDropped()
     QCOMPARE(other.TakeLines(), (QStringList{"02:(c1,s1):\r\n", remaining}));
     QCOMPARE(monitor->traces, (QStringList{"04:(c1,s1,n10):\r\n", "02:(c1,s1):\r\n", remaining}));
 
-    // Three tries of the command, then the probe: the last try's pause and
-    // read window (150 ms) and the 200 ms pause after a failed command.
-    const QVector<EmulatorLogEntry> log = emu->log();
-    QVERIFY(log.size() >= 4);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(log.at(i).command, QByteArray("CS 01,03,02"));
-    QCOMPARE(log.at(3).command, QByteArray("RU 01"));
-    const qint64 gap = log.at(3).timeMs - log.at(2).timeMs;
-    QVERIFY2(gap >= 330 && gap < 750, qPrintable(QString::number(gap)));
+    // Three tries of the command, a 200 ms pause, then the probe's tries.
+    const QStringList oneTry{"write CS 01,03,02", "pause 50 ms", "read 100 ms"};
+    QCOMPARE(StepOutline(monitor->steps).mid(0, 11),
+             oneTry + oneTry + oneTry + QStringList({"pause 200 ms", "write RU 01"}));
+    const QString shortStep = FirstShortStep(monitor->steps);
+    QVERIFY2(shortStep.isEmpty(), qPrintable(shortStep));
 }
 
 void TestMonitorRequests::queuedOutputMovesWhileTheLineIsBusy()

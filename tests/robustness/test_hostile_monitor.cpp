@@ -182,8 +182,8 @@ void TestHostileMonitor::staysUpAndBounded()
 
     // One warning per switch address the storm removed (10 COM ports times
     // 15 units), however often it was removed.
+    QTRY_COMPARE(window->Warnings().size(), 150);
     const QList<QDialog*> warnings = window->Warnings();
-    QCOMPARE(warnings.size(), 150);
     for (QDialog* w : warnings)
         w->reject();
     QTest::qWait(50);

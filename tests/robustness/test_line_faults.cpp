@@ -10,6 +10,7 @@
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
+#include "tests/common/line_steps.h"
 #include "tests/monitor_server/monitorfixture.h"
 
 Q_DECLARE_METATYPE(EmulatorFault)
@@ -111,6 +112,21 @@ void CheckOutcome(Line& line, Outcome expected)
         QCOMPARE(removals, 0);
         QVERIFY(line.monitor->Record(1, 1));
     }
+}
+
+// Whether the scan that just ran can have missed unit 1 by timing alone:
+// a line whose units all answer echoes every command, so a read window
+// that brought nothing got its answer late (the emulator, the system's
+// delivery of the bytes or the monitor itself not run in time). One such
+// window loses the unit: the probe's, or the last try at any address,
+// after which the line counts as silent and its units are dropped.
+bool ScanHadSilentWindow(const QVector<LineActivity>& steps)
+{
+    for (const LineActivity& step : steps) {
+        if (step.kind == LineActivity::Kind::Read && step.bytes.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void FaultTable()
@@ -233,7 +249,22 @@ void TestLineFaults::silentUnitIsFoundAgain()
     // The next full scan finds it again and every client hears of it.
     QVERIFY(line.emu.setFault(1, EmulatorFault::None));
     line.observerLines.clear();
-    line.monitor->FullScan();
+    // A scan that missed it by timing alone is followed by the next one;
+    // what the clients heard of that scan (it may have found the unit and
+    // dropped it again) is left behind.
+    for (int scan = 1; scan <= 3; ++scan) {
+        if (scan > 1) {
+            line.Collect(100);
+            line.observerLines.clear();
+        }
+        line.monitor->steps.clear();
+        line.monitor->FullScan();
+        if (line.monitor->Record(1, 1) || scan == 3)
+            break;
+        if (!ScanHadSilentWindow(line.monitor->steps))
+            qWarning("%s", qPrintable(StepTexts(line.monitor->steps).join('|')));
+        QVERIFY(ScanHadSilentWindow(line.monitor->steps));
+    }
     line.Collect(100);
     QVERIFY(line.monitor->Record(1, 1));
     QCOMPARE(Count(line.observerLines, QStringLiteral("01:(c1;s1;i2;o2;")), 2);

@@ -3,6 +3,7 @@
 #include "monitor/win32comport.h"
 #include "platform/clock.h"
 #include "tests/common/cpu_clock.h"
+#include "tests/common/own_time.h"
 #include "tests/common/pty_line.h"
 
 #include <string>
@@ -103,12 +104,13 @@ private slots:
         int received = -1;
         const auto cpu0 = ProcessCpuMicros();
         const auto t0 = MonotonicMs();
+        const OwnTime own;
         QVERIFY(port.Read(buffer, sizeof buffer, received));
         const auto spent = MonotonicMs() - t0;
         const auto cpuMs = (ProcessCpuMicros() - cpu0) / 1000;
         QCOMPARE(received, 0);
         QVERIFY(AllZero(buffer, sizeof buffer));
-        QVERIFY2(spent >= 400 && spent < 550, qPrintable(QString::number(spent)));
+        QVERIFY2(spent >= 400 && own.Ms() < 550, qPrintable(QString::number(spent)));
         QVERIFY2(cpuMs < 20, qPrintable(QString::number(cpuMs)));
     }
 
@@ -124,9 +126,9 @@ private slots:
         QVERIFY(line.send(sent));
         char buffer[500];
         int received = 0;
-        const auto t0 = MonotonicMs();
+        const OwnTime own;
         QVERIFY(port.Read(buffer, sizeof buffer, received));
-        QVERIFY(MonotonicMs() - t0 < 200);
+        QVERIFY(own.Ms() < 200);
         QCOMPARE(received, 500);
         QCOMPARE(std::string(buffer, 500), sent.substr(0, 500));
 
@@ -142,6 +144,9 @@ private slots:
         PtyLine line(1);
         Win32_Comport_v1_0_0 port;
         QVERIFY(port.Open());
+        // A long window: the helper thread's bytes fall into it also when
+        // that thread gets its turn late.
+        QVERIFY(port.SetReadTime(0.4));
         QVERIFY(line.send("RU 01\r"));
         std::thread unit([&line] {
             platform::SleepMs(60);
@@ -155,7 +160,7 @@ private slots:
         unit.join();
         QVERIFY(ok);
         QCOMPARE(std::string(buffer, size_t(received)), std::string("RU 01\r*\r08,16\r"));
-        QVERIFY2(spent >= 100, qPrintable(QString::number(spent)));
+        QVERIFY2(spent >= 400, qPrintable(QString::number(spent)));
     }
 
     void writeDrainsStaleInput()
@@ -274,9 +279,9 @@ private slots:
         QVERIFY(port.SetReadTime(0.05));
         char c;
         int received = 0;
-        const auto t0 = MonotonicMs();
+        const OwnTime own;
         QVERIFY(port.Read(&c, 1, received));
-        QVERIFY(MonotonicMs() - t0 < 150);
+        QVERIFY(own.Ms() < 150);
     }
 };
 

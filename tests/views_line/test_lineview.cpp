@@ -490,18 +490,27 @@ void TestLineView::burstOfChangesRedrawsOnce()
     connect(&vs, &VirtualSwitch::MadeConnection, &view, &LineView::setRequireUpdate);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(!view.needsRedraw());
-    QTest::qWait(120);
-    const int before = view.redrawCount();
-
+    // A burst: each change follows the one before well within the redraw
+    // delay (50 ms). A machine that holds the loop up longer than that
+    // between two of them splits the burst in two; such a try is made again.
+    int before = 0;
+    qint64 longestGap = 0;
     QElapsedTimer sinceLast;
-    for (int k = 0; k < 20; ++k) {
-        vs.SetConnection(1 + k % 4, 2 + k % 7, CT::Kvm);
+    for (int burst = 0; burst < 5 && (burst == 0 || longestGap >= 40); ++burst) {
+        QTRY_VERIFY(!view.needsRedraw());
+        QTest::qWait(120);
+        before = view.redrawCount();
+        longestGap = 0;
         sinceLast.start();
-        QCoreApplication::processEvents();
+        for (int k = 0; k < 20; ++k) {
+            vs.SetConnection(1 + k % 4, 2 + k % 7, CT::Kvm);
+            longestGap = qMax(longestGap, sinceLast.restart());
+            QCoreApplication::processEvents();
+        }
+        vs.SetConnection(3, 5, CT::Kvm);
+        longestGap = qMax(longestGap, sinceLast.restart());
     }
-    vs.SetConnection(3, 5, CT::Kvm);
-    sinceLast.start();
+    QVERIFY2(longestGap < 40, qPrintable(QString("changes %1 ms apart").arg(longestGap)));
     QCOMPARE(view.redrawCount(), before);
     QTRY_COMPARE(view.redrawCount(), before + 1);
     // Coarse timers may fire up to 5% early.
