@@ -135,20 +135,23 @@ bool Win32_Comport_v1_0_0::Read(char* buffer, unsigned int length, int& received
         return false;
 
     // The window always runs to its end unless the buffer fills; between
-    // arrivals it sleeps on the device instead of polling it.
+    // arrivals it sleeps on the device instead of polling it. Every wake-up
+    // reads before it looks at the clock: a thread that a busy machine
+    // wakes after the deadline still takes what arrived inside the window.
     const std::int64_t deadline = platform::MonotonicMs() + std::int64_t(readTime);
     const unsigned int limit = length > unsigned(INT_MAX) ? unsigned(INT_MAX) : length;
     unsigned int i = 0;
-    while (i < limit && platform::MonotonicMs() <= deadline) {
+    while (i < limit) {
         int got = 0;
         if (!platform::ReadSerial(handle, buffer + i, int(limit - i), got)) {
             // A device that fails to read gives nothing more in this window.
             platform::SleepMs(int(deadline + 1 - platform::MonotonicMs()));
             break;
         }
-        if (got > 0)
-            i += unsigned(got);
-        else
+        i += unsigned(got);
+        if (platform::MonotonicMs() > deadline)
+            break;
+        if (got == 0)
             platform::WaitSerialInput(handle, deadline + 1);
     }
     received = int(i);

@@ -46,7 +46,7 @@ void TestScanEndSignal::signalEndsRefresh()
     // second into it, wherever a busy machine puts that moment.
     std::atomic<qint64> signalMs{0};
     std::thread signaller;
-    CommandWatch watch(com1);
+    CommandWatch watch(monitor);
     watch.After("RU 01", 2, [&] {
         signaller = std::thread([&] {
             platform::SleepMs(500);

@@ -9,6 +9,11 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 using platform::MonotonicMs;
 
 namespace {
@@ -161,6 +166,45 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(std::string(buffer, size_t(received)), std::string("RU 01\r*\r08,16\r"));
         QVERIFY2(spent >= 400, qPrintable(QString::number(spent)));
+    }
+
+    // The monitor's thread may wake after its window has ended although the
+    // answer came inside it (a busy machine). Here the process is stopped
+    // through the end of the window and the answer arrives meanwhile: it
+    // still belongs to that window.
+    void answerInsideAWindowSleptThroughIsRead()
+    {
+        PtyLine line(1);
+        Win32_Comport_v1_0_0 port;
+        QVERIFY(port.Open());
+        QVERIFY(port.SetReadTime(1.0));
+        const std::string answer = "*\r08,16\r";
+        const pid_t reader = getpid();
+        const pid_t helper = fork();
+        QVERIFY(helper >= 0);
+        if (helper == 0) {
+            // Only calls that are safe after a fork in a threaded process.
+            const timespec beforeStop{0, 50 * 1000 * 1000};
+            const timespec pastTheWindow{1, 300 * 1000 * 1000};
+            nanosleep(&beforeStop, nullptr);
+            kill(reader, SIGSTOP);
+            const bool sent = line.send(answer);
+            nanosleep(&pastTheWindow, nullptr);
+            kill(reader, SIGCONT);
+            _exit(sent ? 0 : 1);
+        }
+        char buffer[500];
+        int received = 0;
+        const auto t0 = MonotonicMs();
+        const bool ok = port.Read(buffer, sizeof buffer, received);
+        const auto spent = MonotonicMs() - t0;
+        int status = -1;
+        QCOMPARE(waitpid(helper, &status, 0), helper);
+        QVERIFY(ok);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // Stopped until after the deadline, so woken only past it.
+        QVERIFY2(spent >= 1300, qPrintable(QString::number(spent)));
+        QCOMPARE(std::string(buffer, size_t(received)), answer);
     }
 
     void writeDrainsStaleInput()
