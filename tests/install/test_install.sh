@@ -55,7 +55,7 @@ cd "$tmp/own"
 cd "$tmp"
 
 # --- the desktop entry: valid, and started by a launcher (gio, which reads
-# Exec= as the specification says) it runs pellor2 in the user's data
+# Exec= by the freedesktop.org desktop-entry rules) it runs pellor2 in the user's data
 # folder, from wherever it is started; a stand-in pellor2 notes its folder
 desktop=$root/usr/share/applications/pellor2.desktop
 if command -v desktop-file-validate >/dev/null; then
