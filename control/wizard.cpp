@@ -19,6 +19,7 @@
 #include "common/localmonitor.h"
 #include "control/monitorhub.h"
 #include "model/debugtrace.h"
+#include "model/msgsettings.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
 
@@ -38,24 +39,6 @@ const QRegularExpression& AnswerPattern()
 {
     static const QRegularExpression re(QStringLiteral("05:\\((.*)\\):"));
     return re;
-}
-
-// The settings items of an answer, each taken from its first match in the
-// whole line; the unit writes three-digit groups, so any are read.
-const QRegularExpression& ItemPattern(const char* key)
-{
-    static const QString quad = QStringLiteral("(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})");
-    static const QRegularExpression ip(QStringLiteral("ip=") + quad);
-    static const QRegularExpression m(QStringLiteral("m=") + quad);
-    static const QRegularExpression gw(QStringLiteral("gw=") + quad);
-    static const QRegularExpression to(QStringLiteral("to=(\\d*)"));
-    if (qstrcmp(key, "ip=") == 0)
-        return ip;
-    if (qstrcmp(key, "m=") == 0)
-        return m;
-    if (qstrcmp(key, "gw=") == 0)
-        return gw;
-    return to;
 }
 
 // The time-outs a unit offers: a requested number becomes the first one it
@@ -257,21 +240,24 @@ void Wizard::RxWebInfo(QString s1, QString s2)
     qCDebug(debugTrace) << "Got it";
 
     struct Item {
-        const char* key;
+        SettingsItem key;
         QLineEdit* field;
         QString* lastRead;
     };
     const Item items[] = {
-        {"ip=", m_address, &m_lastAddress},
-        {"m=", m_mask, &m_lastMask},
-        {"gw=", m_gateway, &m_lastGateway},
-        {"to=", m_timeout, &m_lastTimeout},
+        {SettingsItem::Address, m_address, &m_lastAddress},
+        {SettingsItem::Mask, m_mask, &m_lastMask},
+        {SettingsItem::Gateway, m_gateway, &m_lastGateway},
+        {SettingsItem::Timeout, m_timeout, &m_lastTimeout},
     };
+    // Each value is taken from its first whole item in the line; a
+    // malformed one leaves its field as it was.
     for (const Item& item : items) {
-        const QRegularExpressionMatch match = ItemPattern(item.key).match(s1);
-        if (!match.hasMatch())
+        bool found = false;
+        const QString value = MsgSettingsItem(s1, item.key, &found);
+        if (!found)
             continue;
-        item.field->setText(match.captured(1));
+        item.field->setText(value);
         // The field keeps only what fits; that is what counts as read. An
         // empty value read is still a value: it must not count as absent.
         *item.lastRead = item.field->text();

@@ -25,6 +25,16 @@ QString Fields(std::initializer_list<std::pair<char, int>> fields)
     return parts.join(QLatin1Char(','));
 }
 
+// The answer to a request line: its c and s as far as they read (what
+// fails stays 0), and its own number whenever that reads, so that the
+// sender can match the answer also to a request whose fields do not convert.
+QString AnswerTo(const QString &request, QString (*build)(int, int, int))
+{
+    int c, s;
+    ParseMsgCs(request, c, s);
+    return build(c, s, MsgNumber(request));
+}
+
 }  // namespace
 
 QString BuildMsg01(const QString &stateText) { return Line(SwitchInfoMsg, stateText); }
@@ -44,19 +54,9 @@ QString BuildMsg04(int comport, int unit, int n)
     return Line(CommandFailedMsg, Fields({{'c', comport}, {'s', unit}, {'n', n}}));
 }
 
-QString BuildMsg03ForRequest(const QString &request)
-{
-    int c, s, n;
-    ParseMsg03(request, c, s, n);  // what fails to read stays 0
-    return BuildMsg03(c, s, n);
-}
+QString BuildMsg03ForRequest(const QString &request) { return AnswerTo(request, BuildMsg03); }
 
-QString BuildMsg04ForRequest(const QString &request)
-{
-    int c, s, n;
-    ParseMsg04(request, c, s, n);  // what fails to read stays 0
-    return BuildMsg04(c, s, n);
-}
+QString BuildMsg04ForRequest(const QString &request) { return AnswerTo(request, BuildMsg04); }
 
 QString BuildMsg10(int comport, int unit, int output, int input)
 {

@@ -14,8 +14,9 @@ QString BuildMsg02(int comport, int unit);
 // 03 / 04: success / failure of request number n.
 QString BuildMsg03(int comport, int unit, int n);
 QString BuildMsg04(int comport, int unit, int n);
-// 03 / 04 answering a received request line: its c, s and own number; what
-// cannot be read from the line is answered as 0.
+// 03 / 04 answering a received request line: its c and s, 0 from the first
+// that cannot be read on; n is the line's own number whenever its first two
+// characters are one, also when its fields do not convert, else 0.
 QString BuildMsg03ForRequest(const QString &request);
 QString BuildMsg04ForRequest(const QString &request);
 // 10 / 11: connect output to input for KVM / audio.

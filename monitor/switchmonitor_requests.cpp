@@ -1,8 +1,7 @@
-#include <QRegularExpression>
-
 #include "model/msgbuilders.h"
 #include "model/msgkinds.h"
 #include "model/msgparsers.h"
+#include "model/msgsettings.h"
 #include "model/switchstate.h"
 #include "common/endonsignals.h"
 #include "monitor/smclientconnection.h"
@@ -116,16 +115,13 @@ void CarryOutWebServerRequest(SwitchMonitor& monitor, SmClientConnection* client
 {
     using Setter = bool (SwitchMonitor::*)(int, int, const QString&);
     static const struct {
-        QRegularExpression pattern;
+        SettingsItem item;
         Setter set;
     } kItems[] = {
-        {QRegularExpression(QStringLiteral("ip=(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})")),
-         &SwitchMonitor::SendEA},
-        {QRegularExpression(QStringLiteral("m=(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})")),
-         &SwitchMonitor::SendEM},
-        {QRegularExpression(QStringLiteral("gw=(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})")),
-         &SwitchMonitor::SendEG},
-        {QRegularExpression(QStringLiteral("to=(\\d*)")), &SwitchMonitor::SendET},
+        {SettingsItem::Address, &SwitchMonitor::SendEA},
+        {SettingsItem::Mask, &SwitchMonitor::SendEM},
+        {SettingsItem::Gateway, &SwitchMonitor::SendEG},
+        {SettingsItem::Timeout, &SwitchMonitor::SendET},
     };
 
     QString address;
@@ -135,10 +131,13 @@ void CarryOutWebServerRequest(SwitchMonitor& monitor, SmClientConnection* client
     int c = 0;
     int s = 0;
     if (ParseMsg20(line, c, s) && IsAddressed(c, s)) {
+        // A malformed item is no item: nothing of it reaches the unit, and
+        // the values read back show the sender what was applied.
         for (const auto& item : kItems) {
-            const QRegularExpressionMatch match = item.pattern.match(line);
-            if (match.hasMatch())
-                (monitor.*item.set)(c, s, match.captured(1));
+            bool found = false;
+            const QString value = MsgSettingsItem(line, item.item, &found);
+            if (found)
+                (monitor.*item.set)(c, s, value);
         }
         bool echo = false;
         monitor.SendRA(c, s, echo, address);

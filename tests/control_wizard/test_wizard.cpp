@@ -132,6 +132,16 @@ void TestWizard::answerFillsFields()
     main.Answer("05:(c1,s1,n20,ip=10.0.0.2,m=,gw=,to=60):\r\n");
     QCOMPARE(w.addressField()->text(), QString("10.0.0.2"));
     QCOMPARE(w.maskField()->text(), QString("255.255.255.000"));
+
+    // A malformed address is no value: neither a shorter part of it shows
+    // nor does it count as read, so nothing is sent for the fields.
+    main.Answer("05:(c1,s1,n20,ip=10.0.0.123456,m=255.255.255.0000,gw=1.2.3.4.5,to=60):\r\n");
+    QCOMPARE(w.addressField()->text(), QString("10.0.0.2"));
+    QCOMPARE(w.maskField()->text(), QString("255.255.255.000"));
+    QCOMPARE(w.gatewayField()->text(), QString("192.168.001.001"));
+    main.lines.clear();
+    w.okButton()->click();
+    QCOMPARE(main.lines, QStringList{"20:(c1,s1,):\r\n"});
 }
 
 void TestWizard::answerWithEmptyValuesTouchesOnlyTimeout()

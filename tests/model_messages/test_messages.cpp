@@ -4,6 +4,7 @@
 #include "model/msgbuilders.h"
 #include "model/msglines.h"
 #include "model/msgparsers.h"
+#include "model/msgsettings.h"
 #include "model/switchstatetext.h"
 
 // Runs one parser with every out-value preset to -1 and returns what it left.
@@ -47,7 +48,9 @@ private slots:
         QTest::newRow("04 for line without number")
             << BuildMsg04ForRequest("xy:(c1,s2,o3,i4):\r\n") << "04:(c1,s2,n0):\r\n";
         QTest::newRow("04 for line without s") << BuildMsg04ForRequest("11:(c7,o3):\r\n")
-                                               << "04:(c7,s0,n0):\r\n";
+                                               << "04:(c7,s0,n11):\r\n";
+        QTest::newRow("04 for COM port beyond int")
+            << BuildMsg04ForRequest("10:(c4294967297,s1,o1,i1):\r\n") << "04:(c0,s0,n10):\r\n";
     }
     void builders()
     {
@@ -204,6 +207,51 @@ private slots:
         QString out = "unchanged";
         QCOMPARE(ParseMsgBody(line, out), found);
         QCOMPARE(out, body);
+    }
+
+    // Settings items count whole or not at all; the monitor applies and the
+    // wizard shows only what this finds.
+    void settingsItems_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("value");
+
+        const int ip = int(SettingsItem::Address);
+        const int m = int(SettingsItem::Mask);
+        const int gw = int(SettingsItem::Gateway);
+        const int to = int(SettingsItem::Timeout);
+        const QString run = "20:(c1,s1,ip=10.0.0.5m=255.0.0.0gw=10.0.0.1to=300):\r\n";
+        QTest::newRow("run together: address") << run << ip << true << "10.0.0.5";
+        QTest::newRow("run together: mask") << run << m << true << "255.0.0.0";
+        QTest::newRow("run together: gateway") << run << gw << true << "10.0.0.1";
+        QTest::newRow("run together: time-out") << run << to << true << "300";
+        const QString answer = "05:(c1,s1,n20,ip=010.000.000.005,m=,gw=,to=):\r\n";
+        QTest::newRow("answer: three-digit groups") << answer << ip << true << "010.000.000.005";
+        QTest::newRow("answer: empty mask") << answer << m << false << QString();
+        QTest::newRow("answer: empty time-out") << answer << to << true << QString();
+        QTest::newRow("digit after the last group") << "20:(c1,s1,ip=1.2.3.4567):" << ip << false
+                                                    << QString();
+        QTest::newRow("fifth group") << "20:(c1,s1,gw=1.2.3.4.5):" << gw << false << QString();
+        QTest::newRow("dot at the end") << "20:(c1,s1,m=1.2.3.4.):" << m << false << QString();
+        QTest::newRow("four-digit first group") << "20:(c1,s1,ip=1234.1.1.1):" << ip << false
+                                                << QString();
+        QTest::newRow("three groups") << "20:(c1,s1,ip=1.2.3):" << ip << false << QString();
+        QTest::newRow("whole item after a malformed one")
+            << "20:(c1,s1,ip=1.2.3.4.5ip=10.0.0.9):" << ip << true << "10.0.0.9";
+        QTest::newRow("group above 255 stands") << "20:(c1,s1,ip=10.0.0.300):" << ip << true
+                                                << "10.0.0.300";
+    }
+    void settingsItems()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, item);
+        QFETCH(bool, found);
+        QFETCH(QString, value);
+        bool ok = !found;
+        QCOMPARE(MsgSettingsItem(line, SettingsItem(item), &ok), value);
+        QCOMPARE(ok, found);
     }
 
     // A state whose version holds a CR and high Latin-1 bytes crosses the

@@ -227,7 +227,14 @@ void TestMonitorRequests::refusedRequestSendsNothing_data()
     QTest::newRow("10 without i") << QByteArray("10:(c1,s1,o2):\r\n")
                                   << "04:(c1,s1,n10):\r\n" << true << true;
     QTest::newRow("10 without s") << QByteArray("10:(c1,o2,i3):\r\n")
-                                  << "04:(c1,s0,n0):\r\n" << true << true;
+                                  << "04:(c1,s0,n10):\r\n" << true << true;
+    // Fields that do not convert: the answer still names the request.
+    QTest::newRow("COM port beyond int") << QByteArray("10:(c4294967297,s1,o1,i1):\r\n")
+                                         << "04:(c0,s0,n10):\r\n" << true << true;
+    QTest::newRow("unit beyond int") << QByteArray("16:(c1,s99999999999,m1):\r\n")
+                                     << "04:(c1,s0,n16):\r\n" << true << true;
+    QTest::newRow("volume beyond int") << QByteArray("14:(c1,s1,p1,v2147483648):\r\n")
+                                       << "04:(c1,s1,n14):\r\n" << true << true;
     QTest::newRow("COM port 11") << QByteArray("10:(c11,s1,o2,i3):\r\n")
                                  << "04:(c11,s1,n10):\r\n" << true << true;
     QTest::newRow("COM port 0") << QByteArray("18:(c0,s1,p2):\r\n")
@@ -430,6 +437,30 @@ void TestMonitorRequests::webServerRequest_data()
     QTest::newRow("time-out without digits")
         << QByteArray("20:(c1,s1,to=):\r\n")
         << QList<QByteArray>{"ET 01,", "ET 01,", "ET 01,", "RA 01", "RM 01", "RG 01", "RT 01"}
+        << factory;
+    const QList<QByteArray> reads{"RA 01", "RM 01", "RG 01", "RT 01"};
+    QTest::newRow("all four run together, as the wizard writes them")
+        << QByteArray("20:(c1,s1,ip=10.0.0.5m=255.255.0.0gw=10.0.0.1to=900):\r\n")
+        << QList<QByteArray>{"EA 01,10.0.0.5", "EM 01,255.255.0.0", "EG 01,10.0.0.1", "ET 01,900"}
+               + reads
+        << "05:(c1,s1,n20,ip=10.0.0.5,m=255.255.0.0,gw=10.0.0.1,to=900):\r\n";
+    QTest::newRow("empty settings field") << QByteArray("20:(c1,s1,):\r\n") << reads << factory;
+    // A malformed address is no item: no shorter address reaches the unit.
+    QTest::newRow("address with a longer last group")
+        << QByteArray("20:(c1,s1,ip=10.0.0.123456):\r\n") << reads << factory;
+    QTest::newRow("gateway with more groups")
+        << QByteArray("20:(c1,s1,gw=1.2.3.4.5.6.7):\r\n") << reads << factory;
+    QTest::newRow("mask with a four-digit group")
+        << QByteArray("20:(c1,s1,m=255.255.255.0000):\r\n") << reads << factory;
+    QTest::newRow("malformed address beside a good time-out")
+        << QByteArray("20:(c1,s1,ip=10.0.0.123456to=600):\r\n")
+        << QList<QByteArray>{"ET 01,600"} + reads
+        << "05:(c1,s1,n20,ip=192.168.1.20,m=255.255.255.0,gw=192.168.1.1,to=600):\r\n";
+    // A well-formed address with a group above 255 is the unit's to judge;
+    // this one refuses it three times.
+    QTest::newRow("group above 255")
+        << QByteArray("20:(c1,s1,ip=10.0.0.300):\r\n")
+        << QList<QByteArray>{"EA 01,10.0.0.300", "EA 01,10.0.0.300", "EA 01,10.0.0.300"} + reads
         << factory;
     QTest::newRow("COM port out of range")
         << QByteArray("20:(c11,s1,ip=10.0.0.5):\r\n") << QList<QByteArray>{}
