@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "common/helpbrowser.h"
 #include "common/helpfolder.h"
 #include "common/nestedloop.h"
 #include "common/programicon.h"
@@ -81,7 +82,7 @@ void MatrixSwitcher::ShowFirstTimeDialog()
 void MatrixSwitcher::ShowManual()
 {
     if (!helpViewer) {
-        helpViewer = new QTextBrowser(nullptr);
+        helpViewer = new HelpBrowser(nullptr);
         helpViewer->setObjectName(QStringLiteral("help file viewer"));
         QPalette paper = helpViewer->palette();
         paper.setBrush(QPalette::Base, QBrush(QColor(227, 224, 217)));

@@ -17,6 +17,7 @@
 
 #include "model/settingshandler.h"
 #include "model/switchstate.h"
+#include "common/helpbrowser.h"
 #include "common/helpfolder.h"
 #include "common/nullcheck.h"
 #include "common/programicon.h"
@@ -133,7 +134,7 @@ void SwitchMonitor::ShowManual()
 {
     if (!helpBrowser) {
         // A top-level window of its own that lives for the rest of the run.
-        helpBrowser = new QTextBrowser(nullptr);
+        helpBrowser = new HelpBrowser(nullptr);
         helpBrowser->setObjectName(QStringLiteral("help file viewer"));
         QPalette paper = helpBrowser->palette();
         paper.setColor(QPalette::Base, QColor(227, 224, 217));

@@ -102,6 +102,12 @@ public:
     void ClosePort(int comPort);
     // Tells the window and every client about a known unit (list entry, 01).
     void AnnounceSwitch(int comPort, int unit);
+    // Message 01 of a known unit, traced and sent to every client; notes
+    // that the clients have heard of the unit when any is connected.
+    void SendSwitchInfo(int comPort, int unit, const QString& stateText);
+    // Whether message 01 of the unit in (comPort, unit) has gone to a client
+    // since its record was made.
+    bool ClientsHeardOf(int comPort, int unit) const;
     // RemoveSwitch for every unit address of one COM port.
     void RemovePortSwitches(int comPort);
     // Takes a known unit off the list and deletes its record, without any
@@ -188,6 +194,9 @@ protected:
 
     // Known units by COM port 1..10 and unit 1..15 (index with port-1, unit-1).
     SwitchState* switchTable[kComPorts][kUnits] = {};
+    // Per table entry: a client has had message 01 of the unit it holds. A
+    // unit the clients know must end with a 02, whenever it is dropped.
+    bool heardOf[kComPorts][kUnits] = {};
     TriState* portState = nullptr;                 // kComPorts entries
     Win32_Comport_v1_0_0** portObjects = nullptr;  // kComPorts entries
     QProcess* controlProcess = nullptr;

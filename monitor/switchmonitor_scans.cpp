@@ -282,6 +282,7 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
                     record->SetSize(quint8(qBound(0, inputs, int(SwitchState::MaxPorts))),
                                     quint8(qBound(0, outputs, int(SwitchState::MaxPorts))));
                     switchTable[p - 1][u - 1] = record;
+                    heardOf[p - 1][u - 1] = false;
                     created = true;
                 }
             }
@@ -299,9 +300,13 @@ void SwitchMonitor::ScanPorts(bool knownOnly)
                 if (EndSignalArrived())
                     return;
                 // A unit dropped inside a pump was announced then already.
+                // One made in this pass may still have reached the clients
+                // inside a pump (a greeting, the 01 lines after a request):
+                // then they must hear that it is gone.
+                const bool heard = ClientsHeardOf(p, u);
                 if (!refreshed && DiscardRecord(p, u)) {
                     const QString removed = BuildMsg02(p, u);
-                    if (created) {
+                    if (created && !heard) {
                         // Clients never heard of it: only a trace.
                         DebugTrace(QString::fromLatin1(kPhantomTrace) + removed);
                     } else {
@@ -401,6 +406,7 @@ bool SwitchMonitor::DiscardRecord(int comPort, int unit)
     RemoveSwitchFromList(SwitchStateToText(*record));
     delete record;
     switchTable[comPort - 1][unit - 1] = nullptr;
+    heardOf[comPort - 1][unit - 1] = false;
     return true;
 }
 
@@ -417,7 +423,19 @@ void SwitchMonitor::AnnounceSwitch(int comPort, int unit)
         return;
     const QString text = SwitchStateToText(*record);
     AddSwitchToList(text);
-    TraceAndSendToAllClients(BuildMsg01(text));
+    SendSwitchInfo(comPort, unit, text);
+}
+
+void SwitchMonitor::SendSwitchInfo(int comPort, int unit, const QString& stateText)
+{
+    TraceAndSendToAllClients(BuildMsg01(stateText));
+    if (Record(comPort, unit) && !clients.isEmpty())
+        heardOf[comPort - 1][unit - 1] = true;
+}
+
+bool SwitchMonitor::ClientsHeardOf(int comPort, int unit) const
+{
+    return Record(comPort, unit) && heardOf[comPort - 1][unit - 1];
 }
 
 void SwitchMonitor::ProcessPendingEvents()

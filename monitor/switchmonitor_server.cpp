@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "model/msgbuilders.h"
 #include "model/msglines.h"
 #include "model/switchstatetext.h"
 #include "common/nullcheck.h"
@@ -141,7 +140,7 @@ void SwitchMonitor::BroadcastKnownUnits()
             const SwitchState* record = Record(comPort, unit);
             if (!record)
                 continue;
-            TraceAndSendToAllClients(BuildMsg01(SwitchStateToText(*record)));
+            SendSwitchInfo(comPort, unit, SwitchStateToText(*record));
         }
     }
     EndBurst();

@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +28,9 @@
 #include "model/settingshandler.h"
 #include "model/virtualswitch.h"
 #include "views/baseswitchview.h"
+#include "tests/common/odd_file.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +76,8 @@ private slots:
     void closeAllViews();
     void viewFramesFollowTheirViews();
     void manual();
+    void manualThatIsNoFile_data();
+    void manualThatIsNoFile();
     void helpComesToTheFront();
     void configuration_data();
     void configuration();
@@ -416,6 +423,47 @@ void TestMainWindow::manual()
     window->ShowManual();
     QVERIFY(viewer->isVisible());
     QCOMPARE(boxes.boxes.size(), 3);
+}
+
+void TestMainWindow::manualThatIsNoFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("named pipe") << int(OddFile::Kind::Pipe);
+    QTest::newRow("directory") << int(OddFile::Kind::Directory);
+    QTest::newRow("device") << int(OddFile::Kind::Device);
+}
+
+// A manual that is no file counts as missing, at once; the monitor's lines
+// are still taken while the box is open.
+void TestMainWindow::manualThatIsNoFile()
+{
+    QFETCH(int, kind);
+    LinkedWindow linked;
+    QVERIFY(linked.Start({}, false));
+    QVERIFY(QDir(linked.env.WorkDir()).mkdir(QStringLiteral("help")));
+    const OddFile odd(QDir(linked.env.WorkDir()).filePath(QStringLiteral("help/pellorhelp.htm")),
+                      OddFile::Kind(kind));
+    QVERIFY(odd.ok());
+
+    QSignalSpy lines(linked.window.get(), &MatrixSwitcher::RmtSmMsgRecvd);
+    QString caption;
+    qint64 takenMs = -1;
+    AnswerNextModal("QMessageBox", [&](QWidget* box) {
+        caption = box->windowTitle();
+        QElapsedTimer clock;
+        clock.start();
+        linked.local.Send(DescriptionLine(1, 3));
+        if (QTest::qWaitFor([&] { return lines.size() == 1; }, 1000))
+            takenMs = clock.elapsed();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    // A read that blocks would never return: end the test instead of hanging.
+    ::alarm(60);
+    linked.window->ShowManual();
+    ::alarm(0);
+    QCOMPARE(caption, QStringLiteral("Help File Not Found"));
+    QVERIFY(!linked.window->HelpViewer()->isVisible());
+    QVERIFY2(takenMs >= 0, "the monitor's line was not taken within 1 s");
 }
 
 void TestMainWindow::helpComesToTheFront()

@@ -17,9 +17,12 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "monitor/smconfig.h"
+#include "tests/common/odd_file.h"
 #include "windowmonitor.h"
 
 namespace {
@@ -92,6 +95,8 @@ private slots:
     void helpNotFound_data();
     void helpNotFound();
     void helpViewerOpensOnceThenReshows();
+    void helpFileThatIsNoFile_data();
+    void helpFileThatIsNoFile();
 
     void quitWithHelpViewerOpenEndsTheProgram();
 
@@ -420,6 +425,79 @@ void TestMonitorWindow::helpViewerOpensOnceThenReshows()
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->size(), QSize(300, 200));
     QCOMPARE(viewer->toPlainText(), shownText);
+}
+
+void TestMonitorWindow::helpFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("oddName");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("page a named pipe") << "smhelp.htm" << int(OddFile::Kind::Pipe) << false;
+    QTest::newRow("page a directory") << "smhelp.htm" << int(OddFile::Kind::Directory) << false;
+    QTest::newRow("page a device") << "smhelp.htm" << int(OddFile::Kind::Device) << false;
+    // A page that is there, with a picture that is a pipe: the page shows.
+    QTest::newRow("picture a named pipe") << "picture.png" << int(OddFile::Kind::Pipe) << true;
+}
+
+// Whatever stands in the help folder, "&Help" answers at once, and the
+// monitor keeps serving its clients.
+void TestMonitorWindow::helpFileThatIsNoFile()
+{
+    QFETCH(QString, oddName);
+    QFETCH(int, kind);
+    QFETCH(bool, found);
+
+    QTemporaryDir folder;
+    const QDir help(folder.filePath(QStringLiteral("help")));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
+    if (found) {
+        QFile page(help.filePath(QStringLiteral("smhelp.htm")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><h1>Switch Monitor</h1><img src=\"picture.png\">"
+                   "<p>How the monitor finds and watches the switches.</p></body></html>");
+    }
+    const OddFile odd(help.filePath(oddName), OddFile::Kind(kind));
+    QVERIFY(odd.ok());
+    QVERIFY(QDir::setCurrent(folder.path()));
+
+    WindowMonitor monitor;
+    QVERIFY(monitor.Listen());
+    RawClient client;
+    QVERIFY(WaitUntil([&] { return monitor.Clients().size() == 1; }, 20000));
+    // A request, answered at once without a unit: time from its sending to
+    // the answer's arrival.
+    auto answerMs = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        client.Send("10:(c11,s1,o1,i1):\r\n");
+        return WaitUntil([&] { return client.received.contains('\n'); }, 1000, {&client})
+                   ? clock.elapsed() : -1;
+    };
+
+    // A read that blocks would never return: end the test instead of hanging.
+    ::alarm(60);
+    QString caption;
+    qint64 answeredInBox = -1;
+    if (!found) {
+        OnNextModal([&](QWidget* modal) {
+            caption = modal->windowTitle();
+            answeredInBox = answerMs();
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+    }
+    monitor.Button("help")->click();
+    ::alarm(0);
+
+    if (found) {
+        QVERIFY(monitor.HelpViewer()->isVisible());
+        QVERIFY(qobject_cast<QTextBrowser*>(monitor.HelpViewer())
+                    ->toPlainText().contains(QLatin1String("watches the switches")));
+        QVERIFY2(answerMs() >= 0, "no answer within 1 s");
+        return;
+    }
+    QCOMPARE(caption, QStringLiteral("Help File Not Found"));
+    QVERIFY(!monitor.HelpViewer()->isVisible());
+    QVERIFY2(answeredInBox >= 0, "no answer within 1 s");
 }
 
 // The help viewer, a window of its own, goes with the monitor window, so
