@@ -12,12 +12,17 @@
 //
 // Which request an answer belongs to: a 03 or 04 names the unit and the
 // request's number (14 input volume, 15 output volume), not the port. The
-// monitor carries out one client's lines one after the other and writes
-// each answer before it reads the next line, so on one link the answers to
-// the volume requests of one unit and number arrive in the order the
+// monitor carries out one client's lines in the order they came and
+// answers each before it carries out the next, so on one link the answers
+// to the volume requests of one unit and number arrive in the order the
 // requests were written: an answer belongs to the oldest of them still
 // under way. That holds only while every request of the link passes
 // through here.
+//
+// "Not twice in a row" holds while a port has requests under way. Once
+// its last answer is in, the next position goes out whatever it is: the
+// unit may have changed meanwhile (its front panel, another client), or
+// the request failed.
 #pragma once
 
 #include <QString>
