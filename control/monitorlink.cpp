@@ -53,6 +53,14 @@ void MonitorLink::Send(const QByteArray& line)
 {
     if (!IsUp() || socket->state() != QAbstractSocket::ConnectedState)
         return;
+    if (volumePacer.Offer(QString::fromLatin1(line)))
+        Write(line);
+}
+
+void MonitorLink::Write(const QByteArray& line)
+{
+    if (!IsUp() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
     socket->write(line);
     socket->flush();
 }
@@ -69,6 +77,8 @@ void MonitorLink::End()
     retryTimer->stop();
     startDeadline.reset();
     pending.clear();
+    // What waits for an answer goes with the link.
+    volumePacer.Clear();
     // Our own close must not come back as a lost link.
     socket->disconnect(this);
     socket->abort();
@@ -104,7 +114,12 @@ void MonitorLink::OnReadyRead()
             overflow = true;
             break;
         }
-        pending.append(QString::fromLatin1(bytes));
+        const QString line = QString::fromLatin1(bytes);
+        pending.append(line);
+        // The waiting request that the answer lets go leaves at once.
+        const QString next = volumePacer.Answered(line);
+        if (!next.isEmpty())
+            Write(next.toLatin1());
     }
     if (socket->bytesAvailable() > kMaxPendingInput)
         overflow = true;

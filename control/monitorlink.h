@@ -7,6 +7,9 @@
 // The link only notes such a failure there; what follows from it (Lost, a
 // failed attempt, a further try) is done on the next turn of the event
 // loop, once per failure. A write to a link that is failing does nothing.
+//
+// Volume requests pass through the link's VolumePacer: the monitor's
+// answers, which arrive here, set their pace.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +21,8 @@
 
 #include <functional>
 #include <optional>
+
+#include "control/volumepacer.h"
 
 class QTimer;
 
@@ -53,8 +58,11 @@ public:
     // Tries to connect; nothing while an attempt is under way, the link is
     // up, or a started monitor is being waited for.
     void Open();
-    // Writes one request line as it stands.
+    // Writes one request line as it stands; a volume request may wait for
+    // the answer to the one under way for its port (control/volumepacer.h).
     void Send(const QByteArray& line);
+    // No volume request is under way or waits.
+    bool VolumeRequestsDone() const { return volumePacer.Idle(); }
     // Our own close: no notification follows, the socket goes quietly.
     void Close();
     // The complete lines received since the last call, in order.
@@ -81,6 +89,7 @@ private:
     void HandleFailure();
     void Retry();
     void End();
+    void Write(const QByteArray& line);
 
     QString host;
     quint16 port;
@@ -90,6 +99,7 @@ private:
     bool failureQueued = false;
     std::optional<QAbstractSocket::SocketError> firstError;
     QStringList pending;
+    VolumePacer volumePacer;
 
     std::function<void()> startMonitor;
     int startTotalMs = 0;

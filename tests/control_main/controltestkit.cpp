@@ -202,6 +202,20 @@ QString DescriptionLine(int comport, int unit, int inputs, int outputs, int inpu
     return BuildMsg01(SwitchStateToText(state));
 }
 
+QString VolumeDescriptionLine(int comport, int unit)
+{
+    SwitchState state(comport, unit);
+    state.SetSize(4, 4);
+    state.SetKVMSwitching(TriState::Yes);
+    state.SetAudioSwitching(TriState::Yes);
+    state.SetInputVolumeControl(TriState::Yes);
+    state.SetOutputVolumeControl(TriState::Yes);
+    state.SetInputMuting(TriState::Yes);
+    state.SetOutputMuting(TriState::Yes);
+    state.SetVersionString(QStringLiteral("EMU-SWITCH V1.00\r"));
+    return BuildMsg01(SwitchStateToText(state));
+}
+
 BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType)
 {
     for (BaseSwitchView* view : window->OpenViews()) {

@@ -121,6 +121,10 @@ private:
 QString DescriptionLine(int comport, int unit, int inputs = 4, int outputs = 4,
                         int inputOnOutput1 = 0);
 
+// A 01 line of a 4x4 unit with KVM and audio switching, and volume control
+// and muting on every port.
+QString VolumeDescriptionLine(int comport, int unit);
+
 // The control program's options, opened once per process under its root.
 SettingsHandler& ControlOptions();
 

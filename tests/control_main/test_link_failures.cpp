@@ -41,22 +41,6 @@ const QString kRemote = QStringLiteral("127.0.0.2");
 const char kLostText[] = "The connection to the local Switch Monitor has been lost. Please "
                          "launch the Switch Monitor or reconnect.\n";
 
-// A 4x4 unit with KVM and audio switching and volume control and muting on
-// every port.
-QString UnitWithVolume(int comport, int unit)
-{
-    SwitchState state(comport, unit);
-    state.SetSize(4, 4);
-    state.SetKVMSwitching(TriState::Yes);
-    state.SetAudioSwitching(TriState::Yes);
-    state.SetInputVolumeControl(TriState::Yes);
-    state.SetOutputVolumeControl(TriState::Yes);
-    state.SetInputMuting(TriState::Yes);
-    state.SetOutputMuting(TriState::Yes);
-    state.SetVersionString(QStringLiteral("EMU-SWITCH V1.00\r"));
-    return BuildMsg01(SwitchStateToText(state));
-}
-
 int ViewsOf(MatrixSwitcher* window, const QString& host)
 {
     int n = 0;
@@ -150,7 +134,7 @@ void TestLinkFailures::requestOnResetLink()
     QFETCH(QString, action);
     QFETCH(bool, remote);
     LinkedWindow linked;
-    QVERIFY(StartDescribed(linked, {1, 2, 3}, UnitWithVolume(1, 1)));
+    QVERIFY(StartDescribed(linked, {1, 2, 3}, VolumeDescriptionLine(1, 1)));
     MatrixSwitcher* window = linked.window.get();
     BoxWatcher boxes;
     for (BaseSwitchView* view : window->OpenViews())
@@ -300,7 +284,7 @@ void TestLinkFailures::lostDuringViewDialog()
 {
     QFETCH(QString, dialog);
     LinkedWindow linked;
-    QVERIFY(StartDescribed(linked, {2}, UnitWithVolume(1, 1)));
+    QVERIFY(StartDescribed(linked, {2}, VolumeDescriptionLine(1, 1)));
     MatrixSwitcher* window = linked.window.get();
     BoxWatcher boxes;
     BaseSwitchView* view = FindView(window, kLocal, LineViewType);
