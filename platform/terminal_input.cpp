@@ -47,7 +47,10 @@ TerminalInput::TerminalInput()
     // script) stays ignored.
     struct sigaction action{};
     action.sa_handler = RestoreOnSignal;
+    // One handler at a time: a second signal waits, and the first ends us.
     sigemptyset(&action.sa_mask);
+    for (const int sig : kEndSignals)
+        sigaddset(&action.sa_mask, sig);
     for (int i = 0; i < 3; ++i) {
         sigaction(kEndSignals[i], nullptr, &savedActions[i]);
         if (savedActions[i].sa_handler != SIG_IGN)
