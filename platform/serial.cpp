@@ -4,6 +4,7 @@
 #include "platform/serial.h"
 
 #include "platform/clock.h"
+#include "platform/held_ports.h"
 
 #include <cerrno>
 #include <climits>
@@ -193,30 +194,30 @@ SerialHandle OpenComPort(int n)
     }
 
     // TIOCEXCL keeps other programs out (root passes it); the lock also keeps
-    // out a second open from this process and from root.
-    termios tio{};
+    // out a second open from this process and from root. The settings found
+    // are noted before anything changes, so that every way out gives the
+    // terminal back as it was.
+    termios found{};
     if (!isatty(fd))
         return FailOpen(n, path, fd, ENOTTY);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         return FailOpen(n, path, fd, errno == EWOULDBLOCK ? EBUSY : errno);
-    if (ioctl(fd, TIOCEXCL) != 0)
+    if (tcgetattr(fd, &found) != 0)
         return FailOpen(n, path, fd, errno);
-    if (tcgetattr(fd, &tio) != 0) {
-        const int error = errno;
-        (void)ioctl(fd, TIOCNXCL);
-        return FailOpen(n, path, fd, error);
-    }
+    if (!NoteHeldPort(fd, found))
+        return FailOpen(n, path, fd, EMFILE);
     // A terminal starts with line editing, echo and CR/LF translation, each
     // of which would corrupt the byte stream; the speed is left as it was.
+    termios tio = found;
     cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD);
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
     tio.c_iflag &= ~INPCK;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+    if (ioctl(fd, TIOCEXCL) != 0 || tcsetattr(fd, TCSANOW, &tio) != 0) {
         const int error = errno;
-        (void)ioctl(fd, TIOCNXCL);
+        GiveBackHeldPort(fd);
         return FailOpen(n, path, fd, error);
     }
     NoteOpenResult(n, path, 0);
@@ -237,10 +238,11 @@ bool CloseSerial(SerialHandle h)
         if (records.erase(h) == 0)
             return false;
     }
-    // The exclusive flag belongs to the terminal, not to this descriptor: on
-    // a pseudo-terminal whose other side stays open it would outlive the
-    // close and turn every later open by a user without root rights away.
-    (void)ioctl(h, TIOCNXCL);
+    // Settings and the exclusive flag belong to the terminal, not to this
+    // descriptor: both would outlive the close (on a pseudo-terminal whose
+    // other side stays open, the flag turns every later open by a user
+    // without root rights away), so the terminal gets them back as found.
+    GiveBackHeldPort(h);
     close(h); // also releases the lock
     return true;
 }

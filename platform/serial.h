@@ -44,6 +44,8 @@ int ComNumberFromName(const char* name);
 // Opens COM port n for exclusive use (TIOCEXCL and flock), without making it
 // the controlling terminal, non-blocking, raw, 8 data bits, one stop bit,
 // parity checking off. kInvalidSerial when the device is missing or busy.
+// The settings it had are kept for CloseSerial, and for a signal that ends
+// the process (held_ports.h).
 // A device that is there but cannot be used (busy, no permission) is named
 // with the system's reason in one line on standard error, once per port
 // until the reason changes; a missing device is passed over in silence.
@@ -52,8 +54,9 @@ SerialHandle OpenComPort(int n);
 // Same by name ("COM1:" .. "COM4:" or "COM7").
 SerialHandle OpenComPortByName(const char* name);
 
-// Closes the device and forgets its time-out record; clears the exclusive
-// flag first, so that the next open by any user finds the device free.
+// Closes the device and forgets its time-out record. First the terminal
+// gets back the settings it had when it was opened and loses the exclusive
+// flag, so that the next program, run by any user, finds it as it was.
 // False for an invalid handle.
 bool CloseSerial(SerialHandle h);
 

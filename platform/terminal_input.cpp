@@ -1,6 +1,7 @@
 #include "platform/terminal_input.h"
 
 #include "platform/clock.h"
+#include "platform/held_ports.h"
 
 #include <cerrno>
 #include <csignal>
@@ -27,6 +28,9 @@ void RestoreOnSignal(int sig)
         tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
         rawActive = 0;
     }
+    // Nothing after this handler runs: the serial ports are given back here
+    // or stay exclusive and raw.
+    GiveBackHeldPortsFromSignal();
     // End the way the signal would have ended us without the handler.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -38,14 +42,24 @@ void RestoreAtExit() { TerminalInput::Restore(); }
 
 TerminalInput::TerminalInput()
 {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0)
-        return;
+    // Also when keys come from a pipe: the ports are given back all the
+    // same. A signal ignored from the start (nohup, a background job of a
+    // script) stays ignored.
     struct sigaction action{};
     action.sa_handler = RestoreOnSignal;
+    // One handler at a time: a second signal waits, and the first ends us.
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i)
-        sigaction(kEndSignals[i], &action, &savedActions[i]);
+    for (const int sig : kEndSignals)
+        sigaddset(&action.sa_mask, sig);
+    for (int i = 0; i < 3; ++i) {
+        sigaction(kEndSignals[i], nullptr, &savedActions[i]);
+        if (savedActions[i].sa_handler != SIG_IGN)
+            sigaction(kEndSignals[i], &action, nullptr);
+    }
     handlersInstalled = true;
+
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0)
+        return;
     static bool exitHookSet = false;
     if (!exitHookSet) {
         std::atexit(RestoreAtExit);

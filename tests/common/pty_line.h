@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 class PtyLine {
@@ -41,6 +42,11 @@ public:
             close(master_);
         master_ = -1;
     }
+
+    // The device side's terminal settings, read and set from this end (so
+    // also while a program holds the device for exclusive use).
+    bool settings(termios& t) const { return tcgetattr(master_, &t) == 0; }
+    bool setSettings(const termios& t) const { return tcsetattr(master_, TCSANOW, &t) == 0; }
 
     // Sends bytes to the device side; true when all went out.
     bool send(const std::string& bytes) const

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "emulator_control.h"
+#include "tests/common/terminal_settings.h"
 #include "tests/console/tmux_console.h"
 
 #include <csignal>
@@ -26,6 +27,23 @@ const QString kMenuPrompt = "Enter value: ";
 constexpr int kNobody = 65534;
 const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
 
+// Opens the terminal for reading and writing as an ordinary user, as a
+// monitor run by one would, and closes it.
+bool OrdinaryUserCanOpen(const QString& device)
+{
+    QStringList args = {"-c", "exec 3<>\"$0\"", device};
+    QString program = "sh";
+    if (geteuid() == 0) {
+        args = kDropRights + QStringList{program} + args;
+        program = "setpriv";
+    }
+    QProcess opener;
+    opener.setProcessChannelMode(QProcess::ForwardedChannels);
+    opener.start(program, args);
+    return opener.waitForFinished(30000) && opener.exitStatus() == QProcess::NormalExit
+           && opener.exitCode() == 0;
+}
+
 bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_iflag & ICRNL); }
 bool IsCooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL); }
 
@@ -45,6 +63,39 @@ class TestLintropEndToEnd : public QObject {
         QVERIFY(emu_.addUnit(12, 4, 4));
         QVERIFY2(console.start(LINTROP_BIN, emu_.ptyPath()), qPrintable(console.lastError()));
         QVERIFY2(console.waitFor(kMenuPrompt), qPrintable(console.lastError()));
+    }
+
+    // A line with unit 1 that an ordinary user may open, and how lintrop is
+    // started as that user: setpriv with these arguments in front when the
+    // test runs as root, else lintrop itself.
+    void startForOrdinaryUser(QString& program, QStringList& arguments)
+    {
+        program = QStringLiteral(LINTROP_BIN);
+        arguments.clear();
+        if (geteuid() == 0) {
+            QProcess probe;
+            probe.start("setpriv", kDropRights + QStringList{"true"});
+            if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit
+                || probe.exitCode() != 0)
+                QFAIL("This machine cannot run a program as an ordinary user "
+                      "(setpriv --reuid=65534 failed or is missing)");
+            arguments = kDropRights + QStringList{program};
+            program = QStringLiteral("setpriv");
+        }
+        QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
+        QVERIFY(emu_.addUnit(1, 4, 4));
+        if (geteuid() == 0)
+            QVERIFY(chown(emu_.ptyPath().toLocal8Bit().constData(), kNobody, kNobody) == 0);
+    }
+
+    // lintrop on the line, its keys written to its standard input.
+    void startWithKeysFromPipe(QProcess& lintrop, const QString& program, const QStringList& arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("COM1", emu_.ptyPath());
+        lintrop.setProcessEnvironment(env);
+        lintrop.start(program, arguments);
+        QVERIFY(lintrop.waitForStarted());
     }
 
     void runSteps(TmuxConsole& console, const Steps& steps)
@@ -182,22 +233,11 @@ private slots:
     // a second console started after the first ended gets the port too.
     void unprivilegedConsoleKeepsTheLine()
     {
-        QString program = QStringLiteral(LINTROP_BIN);
+        QString program;
         QStringList prefix;
-        if (geteuid() == 0) {
-            QProcess probe;
-            probe.start("setpriv", kDropRights + QStringList{"true"});
-            if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit
-                || probe.exitCode() != 0)
-                QFAIL("This machine cannot run a program as an ordinary user "
-                      "(setpriv --reuid=65534 failed or is missing)");
-            prefix = kDropRights + QStringList{program};
-            program = QStringLiteral("setpriv");
-        }
-        QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
-        QVERIFY(emu_.addUnit(1, 4, 4));
-        if (geteuid() == 0)
-            QVERIFY(chown(emu_.ptyPath().toLocal8Bit().constData(), kNobody, kNobody) == 0);
+        startForOrdinaryUser(program, prefix);
+        if (QTest::currentTestFailed())
+            return;
 
         const QByteArray answered = "RU 01<CR>\nRU 01<CR>\n\n*<CR>\n\n04,04<CR>";
         const QList<QByteArray> runs = {
@@ -207,11 +247,7 @@ private slots:
         };
         for (const QByteArray& keys : runs) {
             QProcess lintrop;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("COM1", emu_.ptyPath());
-            lintrop.setProcessEnvironment(env);
-            lintrop.start(program, prefix);
-            QVERIFY(lintrop.waitForStarted());
+            startWithKeysFromPipe(lintrop, program, prefix);
             lintrop.write(keys);
             lintrop.closeWriteChannel();
             QVERIFY(lintrop.waitForFinished(15000));
@@ -224,16 +260,83 @@ private slots:
         QCOMPARE(emu_.logCommands(), (QList<QByteArray>{"RU 01", "RU 01"}));
     }
 
+    // However lintrop ends, as an ordinary user, the line it used is left as
+    // it found it: with its settings (here those of a line-editing terminal
+    // at 2400 baud) and free for the next program of any user.
+    void lineIsLeftAsFound_data()
+    {
+        QTest::addColumn<int>("sig"); // 0: the exit question answered with Y
+        QTest::addColumn<bool>("keysFromTerminal");
+        QTest::newRow("exit") << 0 << true;
+        QTest::newRow("SIGINT") << int(SIGINT) << true;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << true;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << true;
+        QTest::newRow("SIGTERM, keys from a pipe") << int(SIGTERM) << false;
+    }
+    void lineIsLeftAsFound()
+    {
+        QFETCH(int, sig);
+        QFETCH(bool, keysFromTerminal);
+        QString program;
+        QStringList arguments;
+        startForOrdinaryUser(program, arguments);
+        if (QTest::currentTestFailed())
+            return;
+        const std::string line = emu_.ptyPath().toStdString();
+        termios before{};
+        QVERIFY(ReadTerminalSettings(line, before));
+        QVERIFY(WriteTerminalSettings(line, CookedTerminalSettings(before)));
+        QVERIFY(ReadTerminalSettings(line, before));
+
+        // One exchange with the unit, so the line is in use when it ends.
+        const QString answered = "04,04<CR>";
+        if (keysFromTerminal) {
+            TmuxConsole console;
+            QVERIFY2(console.start(program, emu_.ptyPath(), arguments), qPrintable(console.lastError()));
+            QVERIFY2(console.waitFor(kMenuPrompt), qPrintable(console.lastError()));
+            runSteps(console, {{{"1"}, "MATRIX OPERATIONS"}, {{"f"}, answered}});
+            if (sig == 0) {
+                runSteps(console, {{{"Enter"}, "MATRIX OPERATIONS"}, {{"Escape"}, "MAIN OPTIONS"},
+                                   {{"Escape"}, "Are you sure? <Y/N> "}});
+                QVERIFY(console.send({"y"}));
+            } else {
+                const int pid = console.pid();
+                QVERIFY(pid > 0);
+                QVERIFY(kill(pid, sig) == 0);
+            }
+            int status = -1;
+            QVERIFY2(console.waitForExit(status), qPrintable(console.lastError()));
+            QCOMPARE(status, sig == 0 ? 0 : 128 + sig);
+        } else {
+            QProcess lintrop;
+            startWithKeysFromPipe(lintrop, program, arguments);
+            lintrop.write("1f"); // the pipe stays open: lintrop waits for more
+            QByteArray out;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    out += lintrop.readAllStandardOutput();
+                    return out.contains(answered.toLatin1());
+                },
+                15000));
+            QVERIFY(kill(pid_t(lintrop.processId()), sig) == 0);
+            QVERIFY(lintrop.waitForFinished(15000));
+            QCOMPARE(lintrop.exitStatus(), QProcess::CrashExit); // ended by the signal
+        }
+        QCOMPARE(emu_.logCommands(), QList<QByteArray>{"RU 01"});
+
+        termios after{};
+        QVERIFY(ReadTerminalSettings(line, after));
+        QCOMPARE(QString::fromStdString(TerminalSettingsText(after)),
+                 QString::fromStdString(TerminalSettingsText(before)));
+        QVERIFY(OrdinaryUserCanOpen(emu_.ptyPath()));
+    }
+
     void endOfInputEndsCleanly()
     {
         QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
         QVERIFY(emu_.addUnit(12, 4, 4));
         QProcess lintrop;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("COM1", emu_.ptyPath());
-        lintrop.setProcessEnvironment(env);
-        lintrop.start(LINTROP_BIN, QStringList());
-        QVERIFY(lintrop.waitForStarted());
+        startWithKeysFromPipe(lintrop, LINTROP_BIN, {});
         lintrop.write("3312\r\x1b" "1f");
         lintrop.closeWriteChannel();
         QVERIFY(lintrop.waitForFinished(10000));

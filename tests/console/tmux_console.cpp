@@ -48,7 +48,8 @@ bool TmuxConsole::tmux(const QStringList& args, QByteArray* out)
     return true;
 }
 
-bool TmuxConsole::start(const QString& program, const QString& comPath)
+bool TmuxConsole::start(const QString& program, const QString& comPath,
+                        const QStringList& arguments)
 {
     if (!dir_.isValid())
         return false;
@@ -57,8 +58,11 @@ bool TmuxConsole::start(const QString& program, const QString& comPath)
         return false;
     conf.write("set -g history-limit 100000\n");
     conf.close();
+    QString command = ShellQuote(program);
+    for (const QString& argument : arguments)
+        command += ' ' + ShellQuote(argument);
     const QString script = QString("COM1=%1 %2; echo $? > %3; sleep 600")
-                               .arg(ShellQuote(comPath), ShellQuote(program),
+                               .arg(ShellQuote(comPath), command,
                                     ShellQuote(dir_.filePath("exit")));
     if (!tmux({"new-session", "-d", "-s", "t", "-x", "120", "-y", "50", script}))
         return false;

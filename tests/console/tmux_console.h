@@ -15,9 +15,10 @@ public:
     TmuxConsole();
     ~TmuxConsole(); // ends the tmux server and everything in it
 
-    // Runs program in a 120x50 pane with COM1 set to comPath; afterwards the
-    // pane's shell records the exit status.
-    bool start(const QString& program, const QString& comPath);
+    // Runs program with its arguments in a 120x50 pane with COM1 set to
+    // comPath; afterwards the pane's shell records the exit status.
+    bool start(const QString& program, const QString& comPath,
+               const QStringList& arguments = {});
 
     // Keys in tmux's names ("Enter", "Escape", "BSpace"); any other entry is
     // typed as literal text.

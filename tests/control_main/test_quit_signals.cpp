@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QProcess>
@@ -35,6 +37,8 @@
 #include "control/matrixswitcher.h"
 #include "controltestkit.h"
 #include "emulator_control.h"
+#include "tests/common/pty_line.h"
+#include "tests/common/terminal_settings.h"
 #include "model/portentries.h"
 #include "model/settingshandler.h"
 #include "model/virtualswitch.h"
@@ -45,10 +49,13 @@
 namespace {
 
 // argv[1] of a scripted run; argv[2] is the role ("control" or "monitor"),
-// argv[3] "dialog" to open a dialog once the run is ready, or "none".
+// argv[3] "dialog" to open a dialog once the run is ready, "quit" for a
+// monitor that presses its Quit button when a line comes on its standard
+// input, or "none".
 const char kScriptedRun[] = "--signalled-role";
 QByteArray scriptRole;
 bool scriptOpensDialog = false;
+bool scriptQuitsOnInput = false;
 
 // Program ends are bounded by this; everything else waits generously.
 constexpr int kEndMs = 5000;
@@ -149,6 +156,19 @@ void ScriptMonitor()
     });
 }
 
+// The Quit button, pressed as soon as a line comes on standard input.
+void QuitMonitorOnInput()
+{
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(input, &QSocketNotifier::activated, qApp, [input] {
+        char line[64];
+        if (read(STDIN_FILENO, line, sizeof line) <= 0)
+            input->setEnabled(false);
+        if (auto* monitor = TopLevel<SwitchMonitor>())
+            monitor->findChild<QPushButton*>(QStringLiteral("Quit"))->click();
+    });
+}
+
 // Armed when the program makes its application object; the first zero
 // timer runs before the program's own call of Go.
 void ArmScript()
@@ -157,6 +177,8 @@ void ArmScript()
         QTimer::singleShot(0, qApp, ScriptControlProgram);
     else if (scriptRole == "monitor" && scriptOpensDialog)
         QTimer::singleShot(0, qApp, ScriptMonitor);
+    else if (scriptRole == "monitor" && scriptQuitsOnInput)
+        QTimer::singleShot(0, qApp, QuitMonitorOnInput);
 }
 Q_COREAPP_STARTUP_FUNCTION(ArmScript)
 
@@ -266,6 +288,9 @@ private slots:
     void monitorReleasesLineAndClients_data();
     void monitorReleasesLineAndClients();
     void monitorEndsWithinACommand();
+    void monitorLeavesLineAsFound_data();
+    void monitorLeavesLineAsFound();
+    void cleanup();
 
 private:
     SwitchEmulator emu;
@@ -453,11 +478,83 @@ void TestQuitSignals::monitorEndsWithinACommand()
              qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedMs)));
 }
 
+void TestQuitSignals::cleanup()
+{
+    // A test may have put another line at COM1.
+    PointComPortsAt(emu.ptyPath().toLocal8Bit());
+}
+
+void TestQuitSignals::monitorLeavesLineAsFound_data()
+{
+    QTest::addColumn<bool>("byQuit"); // else by SIGTERM
+    QTest::newRow("Quit") << true;
+    QTest::newRow("SIGTERM") << false;
+}
+
+// A COM port that is a line-editing terminal (the monitor's own, say) on
+// which no unit answers: the monitor, run by an ordinary user, leaves it with
+// the settings it had and free for the next program of any user.
+void TestQuitSignals::monitorLeavesLineAsFound()
+{
+    QFETCH(bool, byQuit);
+    PtyLine line(1);
+    QVERIFY(line.ok());
+    termios before{};
+    QVERIFY(line.settings(before));
+    QVERIFY(line.setSettings(CookedTerminalSettings(before)));
+    QVERIFY(line.settings(before));
+
+    // Options and working folder of the ordinary user's own.
+    QTemporaryDir home;
+    QVERIFY(QFile::setPermissions(home.path(), QFile::Permissions(0x7777)));
+    QProcessEnvironment monitorEnv = QProcessEnvironment::systemEnvironment();
+    monitorEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    monitorEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QStringList args = byQuit ? QStringList{QCoreApplication::applicationFilePath(),
+                                            QLatin1String(kScriptedRun),
+                                            QStringLiteral("monitor"), QStringLiteral("quit")}
+                              : QStringList{QStringLiteral(PELLOR2_BIN), QStringLiteral("-sm")};
+    QString program = args.takeFirst();
+    if (geteuid() == 0) {
+        QVERIFY(chown(line.slavePath().c_str(), kNobody, kNobody) == 0);
+        args = kDropRights + QStringList{program} + args;
+        program = QStringLiteral("setpriv");
+    }
+    Child monitor;
+    monitor.setWorkingDirectory(home.path());
+    monitor.setProcessEnvironment(monitorEnv);
+    monitor.start(program, args);
+
+    // Its first command on the line: the port is open.
+    std::string written;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            written += line.receive(20);
+            return !written.empty();
+        },
+        kScanMs));
+    if (byQuit) {
+        monitor.write("quit\n");
+        QVERIFY(monitor.waitForFinished(kEndMs));
+        QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(monitor.exitCode(), 0);
+    } else {
+        QVERIFY(monitor.EndsOn(SIGTERM));
+    }
+
+    termios after{};
+    QVERIFY(line.settings(after));
+    QCOMPARE(QString::fromStdString(TerminalSettingsText(after)),
+             QString::fromStdString(TerminalSettingsText(before)));
+    QVERIFY(OrdinaryUserCanOpen(QString::fromStdString(line.slavePath())));
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 4 && qstrcmp(argv[1], kScriptedRun) == 0) {
         scriptRole = argv[2];
         scriptOpensDialog = qstrcmp(argv[3], "dialog") == 0;
+        scriptQuitsOnInput = qstrcmp(argv[3], "quit") == 0;
         return scriptRole == "monitor" ? StartMonitor(argc, argv)
                                        : StartControlProgram(argc, argv);
     }

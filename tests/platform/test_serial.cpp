@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "platform/clock.h"
+#include "platform/held_ports.h"
 #include "platform/serial.h"
 #include "tests/common/cpu_clock.h"
 #include "tests/common/own_time.h"
 #include "tests/common/pty_line.h"
+#include "tests/common/terminal_settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +250,53 @@ private slots:
         if (code == kCannotDrop)
             QFAIL("This machine does not let the test give up root rights (setresuid failed)");
         QVERIFY2(code == 0, qPrintable(QString("open number %1 failed").arg(code)));
+    }
+
+    // Settings and the exclusive flag belong to the terminal and outlive
+    // every descriptor: a program that ends with the port, by closing it or
+    // from a signal handler with the descriptor still open, gives both back.
+    void portIsGivenBackAsFound_data()
+    {
+        QTest::addColumn<bool>("fromSignal");
+        QTest::newRow("closed") << false;
+        QTest::newRow("from a signal handler") << true;
+    }
+    void portIsGivenBackAsFound()
+    {
+        QFETCH(bool, fromSignal);
+        PtyLine line(kPort);
+        QVERIFY(line.ok());
+        if (RunsAsRoot())
+            QVERIFY(chown(line.slavePath().c_str(), kNobody, kNobody) == 0);
+        termios before{};
+        QVERIFY(line.settings(before));
+        QVERIFY(line.setSettings(CookedTerminalSettings(before)));
+        QVERIFY(line.settings(before));
+
+        const int code = RunUnprivileged([&] {
+            const SerialHandle h = OpenComPort(kPort);
+            termios held{};
+            if (h == kInvalidSerial || !line.settings(held))
+                return 1;
+            if (held.c_lflag & ICANON)
+                return 2; // not raw while held
+            if (fromSignal)
+                GiveBackHeldPortsFromSignal(); // the process's end closes h
+            else
+                CloseSerial(h);
+            return 0;
+        });
+        if (code == kCannotDrop)
+            QFAIL("This machine does not let the test give up root rights (setresuid failed)");
+        QCOMPARE(code, 0);
+        termios after{};
+        QVERIFY(line.settings(after));
+        QCOMPARE(TerminalSettingsText(after), TerminalSettingsText(before));
+        QCOMPARE(RunUnprivileged([] {
+                     const SerialHandle h = OpenComPort(kPort);
+                     return h == kInvalidSerial ? 1 : (CloseSerial(h), 0);
+                 }),
+                 0);
     }
 
     void openFailureSaysWhy_data()
