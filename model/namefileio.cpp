@@ -1,42 +1,65 @@
 #include "model/namefileio.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "model/debugtrace.h"
 #include "model/namefileparse.h"
 #include "model/namefilewrite.h"
 
-QList<NameFileRecord> ReadNameFile(const QString& fileName, bool* readable)
+NameFileContents ReadNameFileContents(const QString& fileName)
 {
-    QList<NameFileRecord> records;
-    if (readable)
-        *readable = true;
+    NameFileContents contents;
     QFile file(fileName);
     if (!file.exists())
-        return records;
+        return contents;
+    contents.exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(debugTrace) << "vbe: didnt open file";
-        if (readable)
-            *readable = false;
-        return records;
+        contents.readable = false;
+        contents.readError = file.errorString();
+        return contents;
     }
-    const QByteArray bytes = file.readAll();
+    contents.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        if (readable)
-            *readable = false;
-        return records;
+        contents.readable = false;
+        contents.readError = file.errorString();
+        contents.bytes.clear();
+        return contents;
     }
-    ParseNameFile(QString::fromUtf8(bytes), records);
-    return records;
+    contents.parsed = ParseNameFile(QString::fromUtf8(contents.bytes), contents.records, &contents.skipped);
+    return contents;
 }
 
-bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records)
+QList<NameFileRecord> ReadNameFile(const QString& fileName, bool* readable)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    NameFileContents contents = ReadNameFileContents(fileName);
+    if (readable)
+        *readable = contents.readable;
+    return contents.records;
+}
+
+bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records, QString* error)
+{
+    // A file the user made read-only stays as it is; the rename below
+    // would replace it all the same.
+    if (QFileInfo::exists(fileName) && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     WriteNameFileHeader(out);
@@ -44,9 +67,16 @@ bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records
         WriteNameRecord(out, record);
     WriteNameFileTrailer(out);
     out.flush();
-    if (out.status() != QTextStream::Ok) {
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
