@@ -2,11 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/debugtrace.h"
@@ -45,38 +46,80 @@ QList<NameFileRecord> ReadNameFile(const QString& fileName, bool* readable)
     return contents.records;
 }
 
+namespace {
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes the bytes to a new file beside the target and renames it over the
+// target only once they are all on disk, so that a failure at any step
+// leaves the old file as it was. The new file takes the old one's
+// permissions; a link is followed to the file it names.
+bool ReplaceFile(const QString& fileName, const QByteArray& bytes, QString& error)
+{
+    QByteArray path = QFile::encodeName(fileName);
+    const QFileInfo info(fileName);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        path = QFile::encodeName(info.canonicalFilePath());
+    struct stat old {};
+    const bool existed = ::stat(path.constData(), &old) == 0;
+    // A file the user made read-only stays as it is, although the rename
+    // below could replace it.
+    if (existed && ::access(path.constData(), W_OK) != 0) {
+        error = SystemReason(errno);
+        return false;
+    }
+    QByteArray temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = SystemReason(errno);
+        return false;
+    }
+    mode_t mode = old.st_mode & 07777;
+    if (!existed) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    for (qsizetype done = 0; failure == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno != EINTR)
+            failure = errno;
+        else if (n > 0)
+            done += n;
+    }
+    if (failure == 0 && ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temp.constData(), path.constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temp.constData());
+        error = SystemReason(failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records, QString* error)
 {
-    // A file the user made read-only stays as it is; the rename below
-    // would replace it all the same.
-    if (QFileInfo::exists(fileName) && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
+    QString text;
+    QTextStream out(&text);
     WriteNameFileHeader(out);
     for (const NameFileRecord& record : records)
         WriteNameRecord(out, record);
     WriteNameFileTrailer(out);
     out.flush();
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (ReplaceFile(fileName, text.toUtf8(), reason))
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }

@@ -29,7 +29,7 @@ NameFileContents ReadNameFileContents(const QString& fileName);
 // overwritten.
 QList<NameFileRecord> ReadNameFile(const QString& fileName, bool* readable = nullptr);
 
-// Rewrites the whole file through a temporary file that replaces the old
-// one only when complete, so a failed write keeps the old names. False when
+// Rewrites the whole file through a new file beside it that replaces the
+// old one only when complete and on disk, so a failed write keeps the old names. False when
 // the file could not be written, with the system's reason in `error`.
 bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records, QString* error = nullptr);
