@@ -109,15 +109,16 @@ bool ReplaceFile(const QString& fileName, const QByteArray& bytes, QString& erro
 
 bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records, QString* error)
 {
-    QString text;
-    QTextStream out(&text);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
+    out.setEncoding(QStringConverter::Utf8);
     WriteNameFileHeader(out);
     for (const NameFileRecord& record : records)
         WriteNameRecord(out, record);
     WriteNameFileTrailer(out);
     out.flush();
     QString reason;
-    if (ReplaceFile(fileName, text.toUtf8(), reason))
+    if (ReplaceFile(fileName, bytes, reason))
         return true;
     if (error)
         *error = reason;
