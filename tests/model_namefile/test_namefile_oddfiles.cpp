@@ -2,11 +2,14 @@
 // them: the records read from each are fixed in this table. They were taken
 // once from the first parser (one regular-expression search per element),
 // so a faster parser has to give exactly the same records, skips and
-// defaults.
+// defaults; and on files mangled at random it reads what an element-by-
+// element reading does.
 
 #include <QtTest>
 
 #include "model/namefileparse.h"
+#include "model/tagcontent.h"
+#include "model/versionstyle.h"
 
 namespace {
 
@@ -55,6 +58,49 @@ QString Describe(bool ok, const QList<NameFileRecord>& records)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The file read element by element, each looked up in the text cut out for
+// it (the element lookup of one text), as a reference for the one-pass
+// parser.
+bool ReferenceRecord(const QString& text, NameFileRecord& r)
+{
+    r = NameFileRecord();
+    QString v, o, i, on, in, a;
+    if (text.isEmpty() || !TagContent(text, "versionstring", 1, v) || !TagContent(text, "output_user_ports_num", 1, o)
+        || !TagContent(text, "input_cpu_ports_num", 1, i) || !TagContent(text, "output_user_ports_names", 1, on)
+        || !TagContent(text, "input_cpu_ports_names", 1, in) || !TagContent(text, "logical_address", 1, a))
+        return false;
+    bool ok[3];
+    r.inputs = i.toInt(&ok[0]);
+    r.outputs = o.toInt(&ok[1]);
+    r.logicalAddress = a.toInt(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || r.inputs < 0 || r.inputs > 255 || r.outputs < 0 || r.outputs > 255)
+        return false;
+    r.versionString = v;
+    const VersionStyle style = StyleOfVersion(v);
+    const QString inFormat = style == VersionStyle::Dim ? "Cpu %1" : style == VersionStyle::InOut ? "Input %1" : "In/Cpu %1";
+    const QString outFormat = style == VersionStyle::Dim ? "User %1" : style == VersionStyle::InOut ? "Output %1" : "Out/User %1";
+    QString name;
+    for (int n = 1; n <= r.inputs; ++n)
+        r.inputNames << (TagContent(in, "name", n, name) ? name : inFormat.arg(n));
+    for (int n = 1; n <= r.outputs; ++n)
+        r.outputNames << (TagContent(on, "name", n, name) ? name : outFormat.arg(n));
+    return true;
+}
+
+bool ReferenceFile(const QString& text, QList<NameFileRecord>& records)
+{
+    QString body, header, version, recordText;
+    if (!TagContent(text, "namefile", 1, body) || !TagContent(body, "header", 1, header)
+        || !TagContent(header, "namefile_version", 1, version) || version != "1.1")
+        return false;
+    for (int n = 1; TagContent(body, "record", n, recordText); ++n) {
+        NameFileRecord r;
+        if (ReferenceRecord(recordText, r))
+            records << r;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestNameFileOddFiles : public QObject {
@@ -62,6 +108,7 @@ class TestNameFileOddFiles : public QObject {
 private slots:
     void sameRecordsAsBefore_data();
     void sameRecordsAsBefore();
+    void sameRecordsAsElementByElement();
 };
 
 void TestNameFileOddFiles::sameRecordsAsBefore_data()
@@ -152,6 +199,37 @@ void TestNameFileOddFiles::sameRecordsAsBefore()
     QList<NameFileRecord> records;
     const bool ok = ParseNameFile(text, records);
     QTEST(Describe(ok, records), "expected");
+}
+
+// Files cut, spliced and sprinkled with tags at random (a fixed seed):
+// the one-pass parser reads what the reference reads from each.
+void TestNameFileOddFiles::sameRecordsAsElementByElement()
+{
+    const QString base = Head + Rec("A\r", "2", "3", "1", {"a1", "a2"}, {"i1", "", "i3"})
+        + Rec("B dim=<1>", "3", "1", "2", {"b1"}, {"c1", "c2"}) + Rec("$$in:$$out:", "1", "1", "x", {}, {})
+        + Rec("C", "2", "2", "3", {"n<name>m", "o"}, {"p"}) + Tail;
+    const QStringList pieces = {"<record>", "</record>", "<name>", "</name>", "<namefile>", "</namefile>",
+                                "<header>", "</header>", "<logical_address>", "</input_cpu_ports_names>",
+                                "<output_user_ports_num>", "7", "<", ">", "</", "\r\n"};
+    QRandomGenerator random(4511);
+    for (int round = 0; round < 3000; ++round) {
+        QString text = base;
+        for (int edits = 1 + random.bounded(4); edits > 0; --edits) {
+            const int at = random.bounded(int(text.size()) + 1);
+            switch (random.bounded(3)) {
+            case 0: text.insert(at, pieces.at(random.bounded(int(pieces.size())))); break;
+            case 1: text.remove(at, random.bounded(40)); break;
+            default: {
+                const int from = random.bounded(int(base.size()));
+                text.insert(at, base.mid(from, random.bounded(200)));
+            }
+            }
+        }
+        QList<NameFileRecord> expected, actual;
+        const bool expectedOk = ReferenceFile(text, expected);
+        const bool actualOk = ParseNameFile(text, actual);
+        QCOMPARE(Describe(actualOk, actual), Describe(expectedOk, expected));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNameFileOddFiles)
