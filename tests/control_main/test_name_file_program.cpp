@@ -1,5 +1,5 @@
 // The port-name file as the running control program meets it:
-// - a file of 1,500 other switches' records plus the unit's own: the view
+// - a file (1.3 MB) of 1,500 other switches' records plus the unit's own: the view
 //   opens with the stored names, and the program (in a process of its own:
 //   this executable runs StartControlProgram with a script) ends on SIGTERM
 //   with status 0 within 2 s, every record still in the file;
@@ -40,17 +40,17 @@ constexpr qint64 kEndMs = 2000;
 constexpr int kOthers = 1500;
 const QString kVersion = QStringLiteral("EMU-SWITCH V1.00\r");
 
-NameFileRecord Record(const QString& version, int address, const QString& prefix)
+NameFileRecord Record(const QString& version, int address, const QString& prefix, int outputs, int inputs)
 {
     NameFileRecord r;
     r.versionString = version;
-    r.outputs = 4;
-    r.inputs = 4;
+    r.outputs = outputs;
+    r.inputs = inputs;
     r.logicalAddress = address;
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 1; i <= outputs; ++i)
         r.outputNames << QStringLiteral("%1 out %2").arg(prefix).arg(i);
+    for (int i = 1; i <= inputs; ++i)
         r.inputNames << QStringLiteral("%1 in %2").arg(prefix).arg(i);
-    }
     return r;
 }
 
@@ -103,10 +103,10 @@ void TestNameFileProgram::largeFileOpensAndEndsPromptly()
     ControlEnvironment env;
     QList<NameFileRecord> records;
     for (int n = 0; n < kOthers; ++n)
-        records << Record(QStringLiteral("OTHER V%1\r").arg(n), n % 15 + 1, QStringLiteral("Other %1").arg(n));
-    records << Record(kVersion, 5, QStringLiteral("Unit"));
+        records << Record(QStringLiteral("OTHER V%1\r").arg(n), n % 15 + 1, QStringLiteral("Other %1").arg(n), 8, 16);
+    records << Record(kVersion, 5, QStringLiteral("Unit"), 4, 4);
     QVERIFY(WriteNameFile(QDir(env.WorkDir()).filePath(QStringLiteral("config.dat")), records));
-    QVERIFY(env.NameFile().size() > 500 * 1024);
+    QVERIFY(env.NameFile().size() > 1024 * 1024);
 
     FakeMonitor monitor;
     QVERIFY(monitor.Listen());
@@ -137,10 +137,11 @@ void TestNameFileProgram::largeFileOpensAndEndsPromptly()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(endedMs < kEndMs, qPrintable(QStringLiteral("ended %1 ms after SIGTERM").arg(endedMs)));
+    qInfo("view opened %lld ms after the description, program ended %lld ms after SIGTERM", openedMs, endedMs);
 
     const QList<NameFileRecord> after = ReadNameFile(QDir(env.WorkDir()).filePath(QStringLiteral("config.dat")));
     QCOMPARE(after.size(), kOthers + 1);
-    QCOMPARE(after.at(kOthers - 1).outputNames.value(3), QStringLiteral("Other %1 out 4").arg(kOthers - 1));
+    QCOMPARE(after.at(kOthers - 1).inputNames.value(15), QStringLiteral("Other %1 in 16").arg(kOthers - 1));
     QCOMPARE(after.last().outputNames.value(0), QStringLiteral("Renamed"));
 }
 
