@@ -34,9 +34,16 @@ namespace {
 
 const char kScriptedRun[] = "--large-name-file-run";
 constexpr int kStepMs = 30000;
-// A view's read of the file, and the program's end on a signal.
-constexpr qint64 kOpenMs = 5000;
-constexpr qint64 kEndMs = 2000;
+// A view's read of the file, and the program's end on a signal, as built
+// for use; the unoptimised build with the sanitizers parses and writes the
+// file some ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kSlowdown = 4;
+#else
+constexpr qint64 kSlowdown = 1;
+#endif
+constexpr qint64 kOpenMs = 5000 * kSlowdown;
+constexpr qint64 kEndMs = 2000 * kSlowdown;
 constexpr int kOthers = 1500;
 const QString kVersion = QStringLiteral("EMU-SWITCH V1.00\r");
 
