@@ -19,6 +19,7 @@
 #include "control/mainwindowicons.h"
 #include "control/monitorlauncher.h"
 #include "control/monitorlink.h"
+#include "model/namefilesession.h"
 #include "model/settingshandler.h"
 #include "common/nullcheck.h"
 #include "common/programicon.h"
@@ -80,6 +81,7 @@ MatrixSwitcher::MatrixSwitcher(QWidget* parent, const char* name, Qt::WindowFlag
 
     settings = new SettingsHandler(this, "settingshandler");
     settings->Init(SettingsHandler::Windows, kSettingsRoot);
+    WatchNameFile();
 }
 
 MatrixSwitcher::~MatrixSwitcher()
@@ -87,6 +89,7 @@ MatrixSwitcher::~MatrixSwitcher()
     // The toolkit frees the children after this body, while their
     // connections still stand: a view reports its destruction while being
     // destroyed. Nothing of theirs may reach this window any more.
+    SetNameFileNotice({});
     const QList<MonitorLink*> links = findChildren<MonitorLink*>();
     for (MonitorLink* link : links) {
         link->disconnect(this);

@@ -135,6 +135,8 @@ private:
     int RemoteLinkIndex(const QString& host) const;
     void LocalLinkLost();
     void ShowCommunicationWarning(const QString& host, int comport, int switchNumber);
+    // Port-name file notices in a box over this window (matrixswitcher_names.cpp).
+    void WatchNameFile();
 
     QAction* sidebarAction = nullptr;
     QMdiArea* workspace = nullptr;
@@ -148,6 +150,8 @@ private:
     bool remoteOnly = false;
     bool sidebarVisible = true;
     bool helpFound = false;
+    // The event loop is ending: no box any more.
+    bool ending = false;
     QList<BaseSwitchView*> openViews;
     // In the order they were asked for.
     QList<MonitorLink*> remoteLinks;

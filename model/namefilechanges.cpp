@@ -1,10 +1,7 @@
 #include "model/namefilechanges.h"
 
-#include <QFile>
-#include <QList>
-
-#include "model/namefileio.h"
 #include "model/namefilematch.h"
+#include "model/namefilesession.h"
 
 namespace {
 
@@ -55,33 +52,30 @@ bool HoldsNameFileTag(const QString& text)
     return false;
 }
 
-bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current)
+bool ApplyNameChange(QList<NameFileRecord>& records, const NameChange& change)
 {
-    QList<NameFileRecord> records;
-    if (QFile::exists(fileName)) {
-        bool readable = true;
-        records = ReadNameFile(fileName, &readable);
-        // Rewriting a file that could not be read would lose the names of
-        // every other switch in it.
-        if (!readable)
-            return false;
-    }
+    const NameFileRecord& current = change.current;
     bool present = false;
     for (const NameFileRecord& r : records)
         present = present || SameSwitch(r, current);
-    if (!present || !SameSwitch(loaded, current)) {
+    if (change.whole || !present || !SameSwitch(change.loaded, current)) {
         StoreNameRecord(records, current);
-        return WriteNameFile(fileName, records);
-    }
-    const QList<int> inputs = ChangedNames(loaded.inputNames, current.inputNames);
-    const QList<int> outputs = ChangedNames(loaded.outputNames, current.outputNames);
-    if (inputs.isEmpty() && outputs.isEmpty())
         return true;
+    }
+    const QList<int> inputs = ChangedNames(change.loaded.inputNames, current.inputNames);
+    const QList<int> outputs = ChangedNames(change.loaded.outputNames, current.outputNames);
+    if (inputs.isEmpty() && outputs.isEmpty())
+        return false;
     for (NameFileRecord& r : records) {
         if (!SameSwitch(r, current))
             continue;
         Overwrite(r.inputNames, current.inputNames, inputs);
         Overwrite(r.outputNames, current.outputNames, outputs);
     }
-    return WriteNameFile(fileName, records);
+    return true;
+}
+
+bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current)
+{
+    return SaveNameChange(fileName, NameChange{loaded, current, false});
 }

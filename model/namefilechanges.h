@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <QList>
+
 #include "model/namefilerecord.h"
 
 // True when the text holds an opening or closing tag of the port-name file
@@ -12,11 +14,25 @@
 // open an element early and make the file unreadable.
 bool HoldsNameFileTag(const QString& text);
 
-// Brings the file up to the names of `current` that differ from `loaded`
-// (the same switch's names as they were when the view loaded them), over
-// the record as it stands in the file now, so that another view's renames
-// of other ports survive. A switch whose record is missing gets its whole
-// record, and so does one whose version string, counts or address changed
-// since loading. Nothing changed and a record present: the file stays as it
-// is. False when the file could not be read or written.
+// One view's names to store: `current` over `loaded` (the same switch's
+// names as they were when the view loaded them), or, when `whole`, the
+// switch's whole record.
+struct NameChange {
+    NameFileRecord loaded;
+    NameFileRecord current;
+    bool whole = false;
+};
+
+// Brings the records up to the change. A whole record replaces every record
+// of the same model and address, or is appended. Otherwise only the names
+// of `current` that differ from `loaded` are set, over the record as it
+// stands now, so that another view's renames of other ports survive; a
+// switch whose record is missing gets its whole record, and so does one
+// whose version string, counts or address changed since loading. False
+// when the records needed no change.
+bool ApplyNameChange(QList<NameFileRecord>& records, const NameChange& change);
+
+// Stores one view's changed names in the file (ApplyNameChange over what
+// the file holds now), through the program's name-file session
+// (namefilesession.h). False when they could not be written.
 bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current);

@@ -1,6 +1,6 @@
 #include "model/namefileparse.h"
 
-#include "model/tagcontent.h"
+#include "model/nametagindex.h"
 #include "model/versionstyle.h"
 
 namespace {
@@ -19,14 +19,15 @@ bool ToCount(const QString& text, int& value)
     return ToNumber(text, value) && value >= 0 && value <= MaxCount;
 }
 
-QStringList NamesOfSection(const QString& section, int count, const QString& defaultFormat)
+// Names 1..count of a names section: the i-th "name" element, or the
+// default name of that number when the section has fewer.
+QStringList NamesOfSection(const NameTagIndex& tags, TextSpan section, int count, const QString& defaultFormat)
 {
     QStringList names;
+    names.reserve(count);
     for (int i = 1; i <= count; ++i) {
-        QString name;
-        if (!TagContent(section, QStringLiteral("name"), i, name))
-            name = defaultFormat.arg(i);
-        names.append(name);
+        TextSpan name;
+        names.append(tags.Element(NameTag::Name, section, i, name) ? tags.Text(name) : defaultFormat.arg(i));
     }
     return names;
 }
@@ -49,49 +50,67 @@ QString DefaultOutputName(VersionStyle style)
     }
 }
 
-} // namespace
-
-bool ParseNameRecord(const QString& text, NameFileRecord& record)
+// The record whose element content is `text` within the indexed file.
+bool ParseRecordAt(const NameTagIndex& tags, TextSpan text, NameFileRecord& record)
 {
     record = NameFileRecord();
-    if (text.isEmpty())
+    if (text.begin == text.end)
         return false;
-    QString version, outputsText, inputsText, outputNames, inputNames, addressText;
-    if (!TagContent(text, QStringLiteral("versionstring"), 1, version)
-        || !TagContent(text, QStringLiteral("output_user_ports_num"), 1, outputsText)
-        || !TagContent(text, QStringLiteral("input_cpu_ports_num"), 1, inputsText)
-        || !TagContent(text, QStringLiteral("output_user_ports_names"), 1, outputNames)
-        || !TagContent(text, QStringLiteral("input_cpu_ports_names"), 1, inputNames)
-        || !TagContent(text, QStringLiteral("logical_address"), 1, addressText))
+    TextSpan version, outputsText, inputsText, outputNames, inputNames, addressText;
+    if (!tags.Element(NameTag::VersionString, text, 1, version)
+        || !tags.Element(NameTag::Outputs, text, 1, outputsText)
+        || !tags.Element(NameTag::Inputs, text, 1, inputsText)
+        || !tags.Element(NameTag::OutputNames, text, 1, outputNames)
+        || !tags.Element(NameTag::InputNames, text, 1, inputNames)
+        || !tags.Element(NameTag::Address, text, 1, addressText))
         return false;
     int inputs = 0, outputs = 0, address = 0;
     // The counts size the name lists: a count out of range would allocate
     // without bound, so such a record is dropped like one that is no number.
-    if (!ToCount(inputsText, inputs) || !ToCount(outputsText, outputs) || !ToNumber(addressText, address))
+    if (!ToCount(tags.Text(inputsText), inputs) || !ToCount(tags.Text(outputsText), outputs)
+        || !ToNumber(tags.Text(addressText), address))
         return false;
-    const VersionStyle style = StyleOfVersion(version);
-    record.versionString = version;
+    record.versionString = tags.Text(version);
+    const VersionStyle style = StyleOfVersion(record.versionString);
     record.inputs = inputs;
     record.outputs = outputs;
     record.logicalAddress = address;
-    record.inputNames = NamesOfSection(inputNames, inputs, DefaultInputName(style));
-    record.outputNames = NamesOfSection(outputNames, outputs, DefaultOutputName(style));
+    record.inputNames = NamesOfSection(tags, inputNames, inputs, DefaultInputName(style));
+    record.outputNames = NamesOfSection(tags, outputNames, outputs, DefaultOutputName(style));
     return true;
+}
+
+} // namespace
+
+bool ParseNameRecord(const QString& text, NameFileRecord& record)
+{
+    const NameTagIndex tags(text);
+    return ParseRecordAt(tags, tags.Whole(), record);
 }
 
 bool ParseNameFile(const QString& text, QList<NameFileRecord>& records)
 {
-    QString body, header, version;
-    if (!TagContent(text, QStringLiteral("namefile"), 1, body)
-        || !TagContent(body, QStringLiteral("header"), 1, header)
-        || !TagContent(header, QStringLiteral("namefile_version"), 1, version)
-        || version != QLatin1String("1.1"))
+    return ParseNameFile(text, records, nullptr);
+}
+
+bool ParseNameFile(const QString& text, QList<NameFileRecord>& records, int* skipped)
+{
+    if (skipped)
+        *skipped = 0;
+    const NameTagIndex tags(text);
+    TextSpan body, header, version;
+    if (!tags.Element(NameTag::NameFile, tags.Whole(), 1, body)
+        || !tags.Element(NameTag::Header, body, 1, header)
+        || !tags.Element(NameTag::Version, header, 1, version)
+        || tags.Text(version) != QLatin1String("1.1"))
         return false;
-    QString recordText;
-    for (int n = 1; TagContent(body, QStringLiteral("record"), n, recordText); ++n) {
+    TextSpan recordText;
+    for (int n = 1; tags.Element(NameTag::Record, body, n, recordText); ++n) {
         NameFileRecord record;
-        if (ParseNameRecord(recordText, record))
+        if (ParseRecordAt(tags, recordText, record))
             records.append(record);
+        else if (skipped)
+            ++*skipped;
     }
     return true;
 }

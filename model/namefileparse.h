@@ -1,4 +1,4 @@
-// Parsing of the port-name file's text.
+// Parsing of the port-name file's text, in one pass over its tags.
 #pragma once
 
 #include <QList>
@@ -10,6 +10,8 @@
 // in file order; a rejected record is skipped. False when the namefile
 // element, its header or the right version is missing.
 bool ParseNameFile(const QString& text, QList<NameFileRecord>& records);
+// The same; `skipped` (when given) counts the record elements rejected.
+bool ParseNameFile(const QString& text, QList<NameFileRecord>& records, int* skipped);
 
 // Fills the record from the content of one record element. Rejects a
 // record that misses an element, or whose counts or address are not

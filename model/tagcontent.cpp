@@ -1,24 +1,22 @@
 #include "model/tagcontent.h"
 
-#include <QRegularExpression>
-
 bool TagContent(const QString& text, const QString& tag, int n, QString& content)
 {
     content.clear();
     if (text.isEmpty() || n < 1)
         return false;
-    const QString t = QRegularExpression::escape(tag);
-    const QRegularExpression re(QStringLiteral("<%1>(.*)</%2>").arg(t, t),
-                                QRegularExpression::DotMatchesEverythingOption
-                                    | QRegularExpression::InvertedGreedinessOption);
-    QRegularExpressionMatch match;
-    qsizetype from = 0;
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString close = QLatin1String("</") + tag + QLatin1Char('>');
+    qsizetype at = -1;
     for (int i = 0; i < n; ++i) {
-        match = re.match(text, from);
-        if (!match.hasMatch())
+        at = text.indexOf(open, at + 1);
+        if (at < 0)
             return false;
-        from = match.capturedStart() + 1;
     }
-    content = match.captured(1);
+    const qsizetype begin = at + open.size();
+    const qsizetype end = text.indexOf(close, begin);
+    if (end < 0)
+        return false;
+    content = text.mid(begin, end - begin);
     return true;
 }

@@ -228,10 +228,11 @@ private slots:
         QTEST(records.first().inputNames.at(0), "input1");
     }
 
-    // A file that exists but cannot be read keeps whatever it holds. Tests
-    // may run as root, which reads any regular file, so the unreadable file
-    // is a socket: it exists, cannot be opened, and a rename would replace it.
-    void unreadableFileIsLeftAlone()
+    // A file that exists but cannot be read is moved aside, as it is, before
+    // a new one is written. Tests may run as root, which reads any regular
+    // file, so the unreadable file is a socket: it exists and cannot be
+    // opened.
+    void unreadableFileIsKeptAside()
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
@@ -250,10 +251,12 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
         QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
         s->ApplyNamesFromFile(cpath.constData());
-        QVERIFY(!QFileInfo(path).isFile());
-        QVERIFY(QFileInfo::exists(path));
         ::close(fd);
-        QFile::remove(path);
+        const QStringList kept = QDir(dir.path()).entryList({"config.dat.unreadable-*"}, QDir::System);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(!QFileInfo(dir.filePath(kept.first())).isFile());
+        QCOMPARE(ReadNameFile(path).size(), 1);
+        QFile::remove(dir.filePath(kept.first()));
     }
 
     void tagContent_data()

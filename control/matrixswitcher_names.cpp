@@ -1,0 +1,27 @@
+// What the user must hear of the port-name file (a damaged file kept aside,
+// a save that failed) also shows in a box over the main window, from the
+// event loop. Not once the program is ending: that stays prompt, and
+// standard error has every such text.
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include "common/endonsignals.h"
+#include "common/nestedloop.h"
+#include "control/matrixswitcher.h"
+#include "model/namefilesession.h"
+
+void MatrixSwitcher::WatchNameFile()
+{
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ending = true; });
+    SetNameFileNotice([this](const QString& text) {
+        if (ending || EndSignalArrived())
+            return;
+        NestedLoop::WhenIdle(this, [this, text] {
+            if (ending || EndSignalArrived())
+                return;
+            InNestedLoop([this, &text] {
+                return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
+            });
+        });
+    });
+}
