@@ -529,6 +529,10 @@ void TestQuitSignals::monitorEndsInAPause()
     // the next known-switch scan.
     constexpr qint64 kScanOverMs = 800;
     constexpr int kKnownScanSeconds = 3;
+    // About a second, as for a signal during a command; and in any case
+    // well before the pause would have ended had the signal not cut it
+    // (another 850 ms or more of the 1 s pause).
+    const qint64 boundMs = qMin<qint64>(1000 + 150, pauseMs - 400);
 
     qsizetype threadCount = 1;
     for (qsizetype t = 0; t < threadCount; ++t) {
@@ -607,7 +611,7 @@ void TestQuitSignals::monitorEndsInAPause()
             [&] { return client.state() == QAbstractSocket::UnconnectedState; }, kEndMs));
         heard += client.readAll();
         QVERIFY2(!heard.contains("02:"), heard.constData());
-        QVERIFY2(endedMs <= 1150,
+        QVERIFY2(endedMs <= boundMs,
                  qPrintable(QStringLiteral("thread %1: ended %2 ms after the signal")
                                 .arg(thread)
                                 .arg(endedMs)));
