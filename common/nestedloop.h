@@ -16,7 +16,8 @@
 //     InNestedLoop for a dialog or box), and an object that goes while one
 //     runs goes through Release: it is hidden at once and freed only when
 //     the outermost of those loops has returned (a switch view's Retire,
-//     views/baseswitchview.cpp; a drag's source, views/dragsession.cpp);
+//     views/baseswitchview.cpp; a widget deleted while its drag runs,
+//     views/dragsession.cpp);
 //   - queued work checks its widget when it runs, not when it was queued
 //     (WhenIdle), and a released switch view neither sends a request nor
 //     acts on the monitor's lines (BaseSwitchView::Send and Dispatch).
