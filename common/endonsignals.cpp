@@ -2,10 +2,10 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -14,17 +14,22 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Both ends stay open for the life of the process: the handler stays
 // installed until the very end, and a descriptor closed under it could be
-// reused for a file it would then write to.
+// reused for a file it would then write to. Nothing reads the pipe: once
+// the first signal has written to it, it stays readable, so that a wait
+// that polls it ends whenever it begins, and whichever thread the signal
+// interrupted.
 int wakeFds[2] = {-1, -1};
 
-// Set by the handler, never cleared.
-volatile std::sig_atomic_t endSignalArrived = 0;
+// Set by the handler, never cleared; read by any thread. Only a lock-free
+// atomic may be both.
+std::atomic<bool> endSignalArrived{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // All a handler may safely do: a flag and one write to the pipe. The event
 // loop does the rest.
 void OnEndSignal(int signo)
 {
-    endSignalArrived = 1;
+    endSignalArrived.store(true);
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signo);
     // A full pipe already holds a wake-up.
@@ -32,15 +37,16 @@ void OnEndSignal(int signo)
     errno = savedErrno;
 }
 
+// Opened once, before any handler can write to it.
 bool OpenWakePipe()
 {
-    if (wakeFds[0] >= 0)
-        return true;
-    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    static const bool opened = [] {
+        if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) == 0)
+            return true;
         wakeFds[0] = wakeFds[1] = -1;
         return false;
-    }
-    return true;
+    }();
+    return opened;
 }
 
 void CatchEndSignals()
@@ -59,18 +65,16 @@ void CatchEndSignals()
     }
 }
 
-void DrainWakePipe()
-{
-    unsigned char bytes[64];
-    while (read(wakeFds[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
 } // namespace
 
 bool EndSignalArrived()
 {
-    return endSignalArrived != 0;
+    return endSignalArrived.load();
+}
+
+int EndSignalDescriptor()
+{
+    return OpenWakePipe() ? wakeFds[0] : -1;
 }
 
 void EndOnSignals(QObject* context, std::function<void()> quit)
@@ -78,13 +82,11 @@ void EndOnSignals(QObject* context, std::function<void()> quit)
     if (!OpenWakePipe())
         return;
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
-    auto ending = std::make_shared<bool>(false);
     QObject::connect(notifier, &QSocketNotifier::activated, context,
-                     [ending, quit = std::move(quit)] {
-                         DrainWakePipe();
-                         if (*ending)
-                             return;
-                         *ending = true;
+                     [notifier, quit = std::move(quit)] {
+                         // The pipe stays readable from now on: the notifier
+                         // is done with, and later signals change nothing.
+                         notifier->setEnabled(false);
                          quit();
                      });
     CatchEndSignals();

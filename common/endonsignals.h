@@ -1,6 +1,23 @@
 // Ending a program from the signals that ask a process to end: SIGTERM (a
 // service manager, kill, a run script), SIGINT (Ctrl-C) and SIGHUP (its
 // terminal closed).
+//
+// Any thread of the process may take such a signal, at any moment. Where
+// each part of the rule lives:
+//   - the handler (here) sets a lock-free atomic flag and writes to a pipe
+//     that stays readable from then on; nothing else happens in it;
+//   - the event loop, nested ones included, learns of it from that pipe and
+//     calls the program's quit (EndOnSignals below);
+//   - work that holds the event loop up asks the flag between its steps
+//     (EndSignalArrived: the monitor's scans and requests,
+//     monitor/switchmonitor_scans.cpp and _requests.cpp, and its writes,
+//     monitor/switchmonitor_ports.cpp);
+//   - every wait of that work polls the pipe beside what it waits for, so
+//     that a signal taken by another thread, or just before the wait began,
+//     still ends it at once (EndSignalDescriptor: the monitor's pauses in
+//     monitor/switchmonitor_ports.cpp, its read windows in
+//     monitor/win32comport.cpp, over platform::SleepMs and
+//     platform::WaitSerialInput).
 #pragma once
 
 #include <functional>
@@ -30,3 +47,9 @@ void EndOnSignals(QObject* context, std::function<void()> quit);
 // for a while (a scan's refresh of a unit, command by command) asks it
 // between its steps.
 bool EndSignalArrived();
+
+// A descriptor that turns readable when the first of those signals arrives
+// and stays readable for the rest of the process: a wait that polls it ends
+// on the signal whichever thread took it and whenever it came. -1 when the
+// system gives no pipe.
+int EndSignalDescriptor();

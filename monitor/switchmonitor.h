@@ -182,6 +182,9 @@ protected:
     // Every write, pause and read window of WritePort, Pause and ReadPort,
     // as it ends: silent in the product, recorded by tests of the timing.
     virtual void LineActivityDone(const LineActivity& activity);
+    // Called by Pause after its check for an end signal, right before it
+    // blocks: silent in the product; tests deliver a signal here.
+    virtual void PauseWaitStarting();
 
     // Port states, port objects and the read buffer: made by the
     // constructor, released (ports closed) by the destructor (switchmonitor_ports.cpp).

@@ -27,6 +27,10 @@ Win32_Comport_v1_0_0* NewPortObject(int line)
 {
     auto* port = new (std::nothrow) Win32_Comport_v1_0_0;
     CheckPtr(port, "sm", line);
+    // An end signal ends the read window under way: the command's tries
+    // stop after it anyway.
+    if (port)
+        port->SetWakeDescriptor(EndSignalDescriptor());
     return port;
 }
 
@@ -128,12 +132,19 @@ void SwitchMonitor::Pause(int ms)
 {
     const std::int64_t start = platform::MonotonicMs();
     // An end signal cuts a pause short: the pass returns after it anyway.
-    if (!EndSignalArrived())
-        platform::SleepMs(ms, EndSignalArrived);
+    // The wait ends on the signal's descriptor, not on an interruption: the
+    // signal may come between the check and the wait, or be taken by
+    // another thread.
+    if (!EndSignalArrived()) {
+        PauseWaitStarting();
+        platform::SleepMs(ms, EndSignalDescriptor());
+    }
     LineActivityDone({LineActivity::Kind::Pause, 0, start, platform::MonotonicMs(), ms, {}});
 }
 
 void SwitchMonitor::LineActivityDone(const LineActivity&) {}
+
+void SwitchMonitor::PauseWaitStarting() {}
 
 QString SwitchMonitor::ReadPort(int comPort)
 {

@@ -134,25 +134,28 @@ bool Win32_Comport_v1_0_0::Read(char* buffer, unsigned int length, int& received
     if (!HasDevice() || !buffer || length == 0)
         return false;
 
-    // The window always runs to its end unless the buffer fills; between
-    // arrivals it sleeps on the device instead of polling it. Every wake-up
-    // reads before it looks at the clock: a thread that a busy machine
-    // wakes after the deadline still takes what arrived inside the window.
+    // The window always runs to its end unless the buffer fills or the wake
+    // descriptor turns readable; between arrivals it sleeps on the device
+    // and that descriptor instead of polling them. Every wake-up reads
+    // before it looks at the clock: a thread that a busy machine wakes after
+    // the deadline still takes what arrived inside the window.
     const std::int64_t deadline = platform::MonotonicMs() + std::int64_t(readTime);
     const unsigned int limit = length > unsigned(INT_MAX) ? unsigned(INT_MAX) : length;
     unsigned int i = 0;
+    bool woken = false;
     while (i < limit) {
         int got = 0;
         if (!platform::ReadSerial(handle, buffer + i, int(limit - i), got)) {
             // A device that fails to read gives nothing more in this window.
-            platform::SleepMs(int(deadline + 1 - platform::MonotonicMs()));
+            platform::SleepMs(int(deadline + 1 - platform::MonotonicMs()), wakeFd);
             break;
         }
         i += unsigned(got);
-        if (platform::MonotonicMs() > deadline)
+        if (woken || platform::MonotonicMs() > deadline)
             break;
         if (got == 0)
-            platform::WaitSerialInput(handle, deadline + 1);
+            woken = platform::WaitSerialInput(handle, deadline + 1, wakeFd)
+                    == platform::SerialWait::Woken;
     }
     received = int(i);
     return true;

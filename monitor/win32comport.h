@@ -40,6 +40,10 @@ public:
     double GetDrainTime() const { return drainTime; }
     double GetReadTime() const { return readTime; }
 
+    // A descriptor that ends every read window at once when it is readable
+    // (the end signal's); -1, the default, for none.
+    void SetWakeDescriptor(int fd) { wakeFd = fd; }
+
 private:
     bool HasDevice() const;
 
@@ -48,4 +52,5 @@ private:
     platform::SerialHandle handle = platform::kInvalidSerial;
     double drainTime = 10;
     double readTime = 100;
+    int wakeFd = -1;
 };

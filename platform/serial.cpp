@@ -116,14 +116,6 @@ void SetDtr(int fd, bool raised)
     (void)ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
-int PollMs(std::int64_t deadlineMs)
-{
-    const std::int64_t left = deadlineMs - MonotonicMs();
-    if (left <= 0)
-        return 0;
-    return left > INT_MAX ? INT_MAX : int(left);
-}
-
 // How long a write may wait without the driver taking a single byte.
 constexpr int kWriteStallMs = 2000;
 
@@ -359,18 +351,26 @@ bool WriteSerial(SerialHandle h, const void* data, int length, int& written)
 
 bool WaitSerialInput(SerialHandle h, std::int64_t deadlineMs)
 {
+    return WaitSerialInput(h, deadlineMs, -1) == SerialWait::Input;
+}
+
+SerialWait WaitSerialInput(SerialHandle h, std::int64_t deadlineMs, int wakeFd)
+{
     if (!FindRecord(h))
-        return false;
+        return SerialWait::Deadline;
     for (;;) {
         const int timeout = PollMs(deadlineMs);
-        pollfd p{h, POLLIN, 0};
-        const int ready = poll(&p, 1, timeout);
-        if (ready > 0 && (p.revents & POLLIN)) {
+        // A negative descriptor is passed over by poll.
+        pollfd p[2] = {{h, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = poll(p, 2, timeout);
+        if (ready > 0 && (p[1].revents & POLLIN))
+            return SerialWait::Woken;
+        if (ready > 0 && (p[0].revents & POLLIN)) {
             // A line that hung up reports itself readable for good; only
             // bytes still queued count as input then.
             int queued = 0;
-            if (!(p.revents & (POLLHUP | POLLERR)) || (ioctl(h, FIONREAD, &queued) == 0 && queued > 0))
-                return true;
+            if (!(p[0].revents & (POLLHUP | POLLERR)) || (ioctl(h, FIONREAD, &queued) == 0 && queued > 0))
+                return SerialWait::Input;
         }
         if (ready < 0 && errno == EINTR)
             continue;
@@ -378,11 +378,10 @@ bool WaitSerialInput(SerialHandle h, std::int64_t deadlineMs)
             // Hang-up or error with nothing to read: poll would report it at
             // once every time, so sit out the rest of the wait instead of
             // letting the caller spin.
-            SleepMs(PollMs(deadlineMs));
-            return false;
+            return SleepMs(PollMs(deadlineMs), wakeFd) ? SerialWait::Woken : SerialWait::Deadline;
         }
         if (timeout == 0 || MonotonicMs() >= deadlineMs)
-            return false;
+            return SerialWait::Deadline;
     }
 }
 

@@ -81,4 +81,9 @@ bool WriteSerial(SerialHandle h, const void* data, int length, int& written);
 // deadlineMs (see clock.h). True when input is there.
 bool WaitSerialInput(SerialHandle h, std::int64_t deadlineMs);
 
+// The same wait, which also ends as soon as `wakeFd` (unless -1) is
+// readable, checked first; it tells what ended it.
+enum class SerialWait { Input, Deadline, Woken };
+SerialWait WaitSerialInput(SerialHandle h, std::int64_t deadlineMs, int wakeFd);
+
 } // namespace platform

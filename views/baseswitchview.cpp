@@ -114,6 +114,9 @@ void BaseSwitchView::RecvLocalSmMsg(QString line)
 
 void BaseSwitchView::Dispatch(const QString& line)
 {
+    // A view gone for the user is not set up or shown again while it waits.
+    if (NestedLoop::IsReleased(this))
+        return;
     if (MsgComport(line) != m_comport || MsgSwitchNumber(line) != m_switchNumber)
         return;
     bool ok = false;

@@ -22,7 +22,8 @@
 // Every dialog below runs a nested event loop (common/nestedloop.h) in which
 // a monitor message can release this window: the dialog is hidden then and
 // returns, and the window is freed only after its code has returned. The
-// buttons' work is queued: no dialog runs inside a button's own handler.
+// buttons' work is queued (NestedLoop::WhenIdle): no dialog runs inside a
+// button's own handler, nor for a window released before it ran.
 // Dialogs live on the heap as children of the window, and nothing is
 // touched or emitted after exec() unless the window survived.
 
@@ -77,13 +78,18 @@ ViewWindow::ViewWindow(int viewType, VirtualSwitch* vswitch, QWidget* parent, co
     connect(m_switch, &VirtualSwitch::ChangedOutputPortName, this, &ViewWindow::Vs_ChangedOutputPortName);
     connect(m_switch, &VirtualSwitch::ChangedInputPortName, this, &ViewWindow::Vs_ChangedInputPortName);
 
+    // The dialogs of these buttons run from the event loop, once no nested
+    // loop runs, and only while the window still stands then.
+    const auto whenIdle = [this](void (ViewWindow::*work)()) {
+        return [this, work] { NestedLoop::WhenIdle(this, [this, work] { (this->*work)(); }); };
+    };
     connect(m_toolbar->savePresetButton, &QPushButton::clicked, this,
-            static_cast<void (ViewWindow::*)()>(&ViewWindow::saveToSwitch), Qt::QueuedConnection);
+            whenIdle(static_cast<void (ViewWindow::*)()>(&ViewWindow::saveToSwitch)));
     connect(m_toolbar->loadPresetButton, &QPushButton::clicked, this,
-            static_cast<void (ViewWindow::*)()>(&ViewWindow::loadFromSwitch), Qt::QueuedConnection);
+            whenIdle(static_cast<void (ViewWindow::*)()>(&ViewWindow::loadFromSwitch)));
     connect(m_toolbar->closeViewButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_toolbar->revertButton, &QPushButton::clicked, this, &ViewWindow::revertToPoweron,
-            Qt::QueuedConnection);
+    connect(m_toolbar->revertButton, &QPushButton::clicked, this,
+            whenIdle(&ViewWindow::revertToPoweron));
 
     if (m_view) {
         connect(m_view, &CommonView::doConnection, this, &ViewWindow::viewMakeConnection);

@@ -6,9 +6,14 @@
 // around it; the view goes afterwards, writes its port names and sends
 // nothing once it is gone. The menus are answered with the keyboard, so
 // that Qt's own key handler is on the stack as it is for a user.
+// A toolbar click whose work is still queued when its view goes (in a
+// nested loop) opens nothing and sends nothing, and the view that went
+// takes no more descriptions from the monitor.
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QEventLoop>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,6 +30,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/nestedloop.h"
 #include "control/matrixswitcher.h"
 #include "control/monitorlink.h"
 #include "controltestkit.h"
@@ -175,6 +181,8 @@ class TestNestedLoops : public QObject {
 private slots:
     void viewGoesWhileItsLoopRuns_data();
     void viewGoesWhileItsLoopRuns();
+    void queuedClickOfViewThatWent_data();
+    void queuedClickOfViewThatWent();
 };
 
 void TestNestedLoops::viewGoesWhileItsLoopRuns_data()
@@ -278,6 +286,88 @@ void TestNestedLoops::viewGoesWhileItsLoopRuns()
         expected << marker;
     }
     QCOMPARE(linked.local.TakeLines(), expected);
+}
+
+namespace {
+
+// Runs a loop until every event posted so far has been handled.
+void RunPostedEvents()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+void TestNestedLoops::queuedClickOfViewThatWent_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("clickInLoop");
+    for (const char* button : {"savepresetbutton", "loadpresetbutton", "revertbutton"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, clicked before the loop").arg(button)))
+            << button << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, clicked in the loop").arg(button)))
+            << button << true;
+    }
+}
+
+void TestNestedLoops::queuedClickOfViewThatWent()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, clickInLoop);
+    LinkedWindow linked;
+    QVERIFY(linked.Start({1}, false));
+    linked.local.Send(DescriptionLine(1, 1));
+    MatrixSwitcher* window = linked.window.get();
+    QTRY_COMPARE(window->OpenViews().size(), 1);
+    QPointer<BaseSwitchView> view = window->OpenViews().at(0);
+    QTRY_VERIFY(view->virtualSwitch() && view->isVisible());
+    auto* pushed = view->viewWindow()->toolbar()->findChild<QPushButton*>(button);
+    QVERIFY(pushed && pushed->isVisible());
+    linked.local.TakeLines();
+
+    // Whatever opens is answered as a user who wants it done would.
+    int opened = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                for (QAbstractButton* yes : box->buttons()) {
+                    if (box->buttonRole(yes) == QMessageBox::YesRole)
+                        return yes->click();
+                }
+            }
+            dialog->accept();
+        }
+    });
+    answer.start(10);
+
+    VirtualSwitch* model = view->virtualSwitch();
+    const int before = model->GetConnectedInputNumber(1, CT::Kvm);
+    if (!clickInLoop)
+        QTest::mouseClick(pushed, Qt::LeftButton);
+    {
+        NestedLoop loop;
+        if (clickInLoop)
+            QTest::mouseClick(pushed, Qt::LeftButton);
+        // The monitor reports the unit gone, then describes it once more.
+        view->RecvRemoteSmMsg(BuildMsg02(1, 1), kLocal);
+        view->RecvRemoteSmMsg(DescriptionLine(1, 1, 4, 4, before == 3 ? 2 : 3), kLocal);
+        RunPostedEvents();
+    }
+    QVERIFY(view);
+    QCOMPARE(model->GetConnectedInputNumber(1, CT::Kvm), before);
+    // The work a click queued in the loop runs once the loop is over.
+    RunPostedEvents();
+    QTRY_VERIFY(!view);
+    QCOMPARE(opened, 0);
+
+    const QString marker = BuildMsg16(9, 9, 9);
+    window->SendMsgToSm(marker, kLocal);
+    QTRY_VERIFY(linked.local.received.endsWith(marker.toLatin1()));
+    QCOMPARE(linked.local.TakeLines(), QStringList{marker});
 }
 
 QTEST_MAIN(TestNestedLoops)

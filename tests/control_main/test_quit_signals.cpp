@@ -12,9 +12,11 @@
 // started with SIGHUP ignored (nohup) keeps ignoring it.
 // A monitor that gets SIGTERM in the middle of refreshing a unit ends after
 // the serial command under way, without reporting the unit gone or half
-// read.
+// read; one that gets it in one of its long pauses ends at once, whichever
+// of its threads the signal interrupts.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -28,9 +30,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "control/guimain.h"
@@ -43,6 +47,7 @@
 #include "model/settingshandler.h"
 #include "model/virtualswitch.h"
 #include "monitor/switchmonitor.h"
+#include "platform/clock.h"
 #include "views/baseswitchview.h"
 #include "views/viewwindow.h"
 
@@ -267,6 +272,57 @@ bool OrdinaryUserCanOpen(const QString& device)
            && opener.exitCode() == 0;
 }
 
+// "pellor2 -sm" in the environment's folder with COM1 on the line.
+void StartMonitorOn(Child& monitor, const ControlEnvironment& env, const SwitchEmulator& line)
+{
+    monitor.setWorkingDirectory(env.WorkDir());
+    QProcessEnvironment monitorEnv = QProcessEnvironment::systemEnvironment();
+    monitorEnv.insert(QStringLiteral("COM1"), line.ptyPath());
+    monitor.setProcessEnvironment(monitorEnv);
+    monitor.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+}
+
+// The threads of a process: the main one first, then the others by id.
+QList<qint64> Threads(qint64 pid)
+{
+    QList<qint64> threads;
+    const QStringList names = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        threads << name.toLongLong();
+    std::sort(threads.begin(), threads.end(),
+              [pid](qint64 a, qint64 b) { return (a == pid) != (b == pid) ? a == pid : a < b; });
+    return threads;
+}
+
+// The options of a monitor that scans only COM1 and repeats a known-switch
+// scan `knownSeconds` after the last one ended, never a full one.
+void SetMonitorScans(int knownSeconds)
+{
+    QSettings options(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenlor"),
+                      QStringLiteral("Pellor2K"));
+    options.setValue(QStringLiteral("defaults/sm/options/maxcmpt"), 1);
+    options.setValue(QStringLiteral("defaults/sm/options/fullscan"), 0);
+    options.setValue(QStringLiteral("defaults/sm/options/knownscan"), knownSeconds);
+}
+
+// Commands of the line's log since it was last cleared, and how long ago
+// the last one arrived.
+struct LineQuiet {
+    QList<QByteArray> commands;
+    qint64 quietMs = 0;
+};
+
+LineQuiet Quiet(SwitchEmulator& line)
+{
+    LineQuiet quiet;
+    const QVector<EmulatorLogEntry> log = line.log();
+    for (const EmulatorLogEntry& entry : log)
+        quiet.commands << entry.command;
+    if (!log.isEmpty())
+        quiet.quietMs = platform::MonotonicMs() - log.last().timeMs;
+    return quiet;
+}
+
 void AddSignalRows()
 {
     QTest::addColumn<int>("signo");
@@ -291,6 +347,8 @@ private slots:
     void monitorLeavesLineAsFound_data();
     void monitorLeavesLineAsFound();
     void cleanup();
+    void monitorEndsInAPause_data();
+    void monitorEndsInAPause();
 
 private:
     SwitchEmulator emu;
@@ -414,11 +472,7 @@ void TestQuitSignals::monitorEndsWithinACommand()
         options.setValue(QStringLiteral("defaults/sm/options/knownscan"), 1);
     }
     Child monitor;
-    monitor.setWorkingDirectory(env.WorkDir());
-    QProcessEnvironment monitorEnv = QProcessEnvironment::systemEnvironment();
-    monitorEnv.insert(QStringLiteral("COM1"), line.ptyPath());
-    monitor.setProcessEnvironment(monitorEnv);
-    monitor.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+    StartMonitorOn(monitor, env, line);
 
     QTcpSocket client;
     QByteArray heard;
@@ -547,6 +601,117 @@ void TestQuitSignals::monitorLeavesLineAsFound()
     QCOMPARE(QString::fromStdString(TerminalSettingsText(after)),
              QString::fromStdString(TerminalSettingsText(before)));
     QVERIFY(OrdinaryUserCanOpen(QString::fromStdString(line.slavePath())));
+}
+
+void TestQuitSignals::monitorEndsInAPause_data()
+{
+    QTest::addColumn<int>("pauseMs");
+    // A known unit that echoes its size request without the size: the
+    // known-switch scan waits before it asks once more.
+    QTest::newRow("2 s pause, unit without its size") << 2000;
+    // A unit whose refresh fails in the full scan: the wait before the
+    // second refresh.
+    QTest::newRow("1 s pause, refresh failed") << 1000;
+}
+
+void TestQuitSignals::monitorEndsInAPause()
+{
+    QFETCH(int, pauseMs);
+    // A line that has been quiet this long after its last "RU" is in the
+    // pause (a command's try takes 150 ms), some 150 ms into it.
+    constexpr qint64 kInPauseMs = 300;
+    // Longer than any quiet moment inside a full scan (a 200 ms pause
+    // between two tries of an empty address), shorter than the wait before
+    // the next known-switch scan.
+    constexpr qint64 kScanOverMs = 800;
+    constexpr int kKnownScanSeconds = 3;
+    // About a second, as for a signal during a command; and in any case
+    // well before the pause would have ended had the signal not cut it
+    // (another 850 ms or more of the 1 s pause).
+    const qint64 boundMs = qMin<qint64>(1000 + 150, pauseMs - 400);
+
+    qsizetype threadCount = 1;
+    for (qsizetype t = 0; t < threadCount; ++t) {
+        SwitchEmulator line;
+        QVERIFY2(line.start(), qPrintable(line.lastError()));
+        QVERIFY(line.addUnit(1, 1, 1));
+        ControlEnvironment env;
+        SetMonitorScans(kKnownScanSeconds);
+        Child monitor;
+        StartMonitorOn(monitor, env, line);
+        QVERIFY(monitor.waitForStarted(kStepMs));
+
+        QTcpSocket client;
+        QByteArray heard;
+        QObject::connect(&client, &QTcpSocket::readyRead, [&] { heard += client.readAll(); });
+        const auto connectClient = [&] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QStringLiteral("127.0.0.1"), 9901);
+            return client.state() == QAbstractSocket::ConnectedState;
+        };
+        if (pauseMs == 2000) {
+            // The full scan has found the unit and ended: the line is quiet
+            // after the last address.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const LineQuiet quiet = Quiet(line);
+                    return connectClient() && heard.contains("01:(c1;s1;")
+                           && quiet.commands.value(quiet.commands.size() - 1) == "RU 15"
+                           && quiet.quietMs >= kScanOverMs;
+                },
+                kScanMs));
+        } else {
+            // The unit has answered its size: its refresh has begun.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    connectClient();
+                    const QList<QByteArray> commands = Quiet(line).commands;
+                    return std::any_of(commands.begin(), commands.end(),
+                                       [](const QByteArray& c) { return !c.startsWith("RU "); });
+                },
+                kScanMs));
+        }
+        QVERIFY(line.setFault(1, EmulatorFault::NoAck));
+        QVERIFY(line.clearLog());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                connectClient();
+                const LineQuiet quiet = Quiet(line);
+                if (quiet.commands.isEmpty() || quiet.commands.last() != "RU 01"
+                    || quiet.quietMs < kInPauseMs)
+                    return false;
+                // Only the scan's size requests: the probe and three tries.
+                return pauseMs != 2000
+                       || (quiet.commands.size() >= 4
+                           && quiet.commands.count("RU 01") == quiet.commands.size());
+            },
+            kScanMs));
+        QVERIFY(client.state() == QAbstractSocket::ConnectedState);
+
+        // Pooled threads come and go: the last one stands in for any that
+        // this run lacks.
+        const QList<qint64> threads = Threads(monitor.processId());
+        QVERIFY(!threads.isEmpty());
+        threadCount = qMax(threadCount, threads.size());
+        const qint64 thread = threads.at(qMin(t, threads.size() - 1));
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        QCOMPARE(::syscall(SYS_tgkill, pid_t(monitor.processId()), pid_t(thread), SIGTERM), 0L);
+        QVERIFY(monitor.waitForFinished(kEndMs));
+        const qint64 endedMs = sinceSignal.elapsed();
+        qInfo("thread %lld of %lld (%lld): ended %lld ms after SIGTERM", qlonglong(t + 1),
+              qlonglong(threads.size()), thread, endedMs);
+        QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(monitor.exitCode(), 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.state() == QAbstractSocket::UnconnectedState; }, kEndMs));
+        heard += client.readAll();
+        QVERIFY2(!heard.contains("02:"), heard.constData());
+        QVERIFY2(endedMs <= boundMs,
+                 qPrintable(QStringLiteral("thread %1: ended %2 ms after the signal")
+                                .arg(thread)
+                                .arg(endedMs)));
+    }
 }
 
 int main(int argc, char** argv)
