@@ -2,7 +2,7 @@
 # DEBFULLNAME and DEBEMAIL (an address alone, or "Name <address>"), into
 # pellor2_maintainer. Without them, a placeholder that lintian rejects, so
 # a package built without a maintainer is not mistaken for a finished one.
-set(pellor2_maintainer "pellor2 maintainers <root@localhost>")
+set(pellor2_maintainer "pellor2 maintainers <maintainer@localhost>")
 if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
   if("$ENV{DEBEMAIL}" MATCHES "<")
     set(pellor2_maintainer "$ENV{DEBEMAIL}")
