@@ -12,7 +12,7 @@ build=$1 version=$2
 
 # Its maintainer as Debian's tools take it.
 export DEBFULLNAME="Package Test" DEBEMAIL=package-test@example.org
-build_package "$build"
+build_package "$build" "$version"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = pellor2 ] || fail "Package: $(field Package)"

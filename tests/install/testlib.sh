@@ -62,12 +62,12 @@ emulator_command() {
   fail "emulator: no answer to $1"
 }
 
-# build_package build-folder: the Debian package of that build, packed by
-# cpack into the test's folder; its path goes to deb.
+# build_package build-folder version: the Debian package of that build,
+# packed by cpack into the test's folder; its path goes to deb.
 build_package() {
   cpack --config "$1/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 \
     || fail "cpack: $(cat "$tmp/cpack.log")"
-  deb=$tmp/pkg/pellor2_${version}-1_$(dpkg --print-architecture).deb
+  deb=$tmp/pkg/pellor2_$2-1_$(dpkg --print-architecture).deb
   [ -f "$deb" ] || fail "no package $deb: $(ls "$tmp/pkg")"
 }
 
