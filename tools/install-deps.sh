@@ -14,6 +14,11 @@ pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
 # launch the desktop entry; systemd-analyze (systemd) verifies the unit;
 # inotify-tools shows that --help opens no port.
 pkgs+=(dpkg-dev file desktop-file-utils libglib2.0-bin systemd inotify-tools)
+# pkgconf: systemd's folder for units (systemd.pc); lintian and devscripts
+# (hardening-check) judge the package as Debian does; debootstrap and
+# systemd-container (systemd-nspawn) boot a fresh Debian 12 in which the
+# package is installed and its service run by a real systemd.
+pkgs+=(pkgconf lintian devscripts debootstrap systemd-container)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

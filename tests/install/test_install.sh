@@ -80,7 +80,7 @@ if command -v gio >/dev/null; then
 fi
 
 # --- the unit
-unit=$root/usr/lib/systemd/system/pellor2.service
+unit=$root$unitdir/pellor2.service
 # The values of one key of the [Service] section, one a line, in order.
 service() {
   awk -v key="$1" '/^\[/ { section = $0; next }

@@ -1,22 +1,23 @@
 #!/bin/bash
 # The Debian package built from the install rules (cpack): its fields, its
 # run-time dependencies found from the binaries, its contents and
-# conffile, and the programs extracted from it start (as the unprivileged
-# user 65534 too) and find the manuals beside them.
+# conffile, the programs extracted from it start (as the unprivileged user
+# 65534 too) and find the manuals beside them, and lintian and
+# hardening-check find no fault.
 #
 # test_package.sh <build folder> <version>
 # shellcheck source=tests/install/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 build=$1 version=$2
 
-cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 \
-  || fail "cpack: $(cat "$tmp/cpack.log")"
-deb=$tmp/pkg/pellor2_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no package $deb: $(ls "$tmp/pkg")"
+# Its maintainer as Debian's tools take it.
+export DEBFULLNAME="Package Test" DEBEMAIL=package-test@example.org
+build_package "$build" "$version"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = pellor2 ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
+[ "$(field Maintainer)" = "Package Test <package-test@example.org>" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 # Found by dpkg-shlibdeps from what the binaries link; Qt's libraries bring
 # the platform plugins (offscreen for the service, xcb for a desktop).
@@ -40,7 +41,7 @@ done
 dpkg-deb -x "$deb" "$tmp/x"
 chmod 755 "$tmp/x"
 cd "$tmp/x"
-unit=usr/lib/systemd/system/pellor2.service
+unit=${unitdir#/}/pellor2.service
 grep -qx 'ExecStart=/usr/bin/pellor2 -sm' "$unit" || fail "the unit's ExecStart=: $(grep ExecStart= "$unit")"
 grep -qx 'EnvironmentFile=-/etc/default/pellor2' "$unit" || fail "the unit's EnvironmentFile=: $(grep EnvironmentFile= "$unit")"
 file -b usr/bin/pellor2 | grep -q ', stripped' || fail "pellor2 is not stripped"
@@ -57,4 +58,24 @@ for user in self nobody; do
   manuals=$("${run[@]}" usr/bin/pellor2 --help | sed -n 's/^  manuals *//p')
   [ "$manuals" = "$tmp/x/usr/share/pellor2/help" ] || fail "extracted pellor2 looks for manuals in $manuals"
 done
+
+# As Debian judges a package: lintian (its overrides included) without an
+# error or a warning, its notes shown; both programs built with Debian's
+# hardening. Control-flow protection is not asked for: Debian 12's C
+# library start files carry no such mark, so no program linked there has it.
+if command -v lintian >/dev/null; then
+  lintian --info --display-info --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 \
+    || fail "lintian: $(cat "$tmp/lintian.log")"
+  cat "$tmp/lintian.log"
+else
+  echo "lintian not found: the package is not judged by it"
+fi
+if command -v hardening-check >/dev/null; then
+  for program in pellor2 lintrop; do
+    hardening-check --nocfprotection "usr/bin/$program" >"$tmp/hardening.log" 2>&1 \
+      || fail "hardening-check $program: $(cat "$tmp/hardening.log")"
+  done
+else
+  echo "hardening-check not found: the programs' hardening is not checked"
+fi
 echo "package $(basename "$deb") checked: $depends"

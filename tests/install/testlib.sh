@@ -62,6 +62,19 @@ emulator_command() {
   fail "emulator: no answer to $1"
 }
 
+# build_package build-folder version: the Debian package of that build,
+# packed by cpack into the test's folder; its path goes to deb.
+build_package() {
+  cpack --config "$1/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 \
+    || fail "cpack: $(cat "$tmp/cpack.log")"
+  deb=$tmp/pkg/pellor2_$2-1_$(dpkg --print-architecture).deb
+  [ -f "$deb" ] || fail "no package $deb: $(ls "$tmp/pkg")"
+}
+
+# Where this machine's systemd keeps the units of the system's packages.
+unitdir=$(pkg-config --variable=systemdsystemunitdir systemd 2>/dev/null || true)
+unitdir=${unitdir:-/lib/systemd/system}
+
 # What an installation holds, below its root (a DESTDIR or the package).
 installed_files=(
   usr/bin/pellor2 usr/bin/lintrop
@@ -70,7 +83,9 @@ installed_files=(
   usr/share/doc/pellor2/docs/images/monitor.png
   usr/share/applications/pellor2.desktop
   usr/share/icons/hicolor/16x16/apps/pellor2.png usr/share/icons/hicolor/48x48/apps/pellor2.png
-  usr/lib/systemd/system/pellor2.service
+  "${unitdir#/}/pellor2.service"
+  usr/share/man/man1/pellor2.1.gz usr/share/man/man1/lintrop.1.gz
+  usr/share/doc/pellor2/copyright usr/share/doc/pellor2/changelog.Debian.gz
   etc/default/pellor2
 )
 
