@@ -216,6 +216,15 @@ QString VolumeDescriptionLine(int comport, int unit)
     return BuildMsg01(SwitchStateToText(state));
 }
 
+MatrixSwitcher* MainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MatrixSwitcher*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
 BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType)
 {
     for (BaseSwitchView* view : window->OpenViews()) {

@@ -132,6 +132,8 @@ SettingsHandler& ControlOptions();
 // does not exist; a monitor started later inherits them.
 void PointComPortsAt(const QByteArray& com1Device);
 
+// The program's main window among the top-level widgets; null before it is made.
+MatrixSwitcher* MainWindow();
 // The open view of a host and kind; null when there is none.
 BaseSwitchView* FindView(MatrixSwitcher* window, const QString& host, int viewType);
 // The tile of a port in a line or table view; null when there is none.

@@ -61,15 +61,6 @@ NameFileRecord Record(const QString& version, int address, const QString& prefix
     return r;
 }
 
-MatrixSwitcher* MainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MatrixSwitcher*>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
 // The scripted run: says "opened" with the name of output 1 once the view
 // of the unit is up, and renames it so that the end has names to write.
 void ArmScript()

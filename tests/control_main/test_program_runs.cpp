@@ -35,15 +35,6 @@ const char kScriptedRun[] = "--scripted-control-program";
 // How the scripted run ends: "exit" or "close".
 QByteArray scriptEnding;
 
-MatrixSwitcher* MainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MatrixSwitcher*>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
 // Armed when the program makes its application object; the first zero
 // timer runs before the program's own call of Go.
 void ArmScript()

@@ -61,15 +61,6 @@ bool Xdo(const QStringList& args)
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
-MatrixSwitcher* MainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MatrixSwitcher*>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
 // The shown tile of output 1 in the one open line view.
 ViewIcon* OutputTile(MatrixSwitcher* window)
 {
