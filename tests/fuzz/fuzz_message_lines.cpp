@@ -34,15 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseMsg20(line, c, s);
     BuildMsg03ForRequest(line);
 
-    int requestC = 0, requestS = 0, requestN = 0;
-    ParseMsg04(line, requestC, requestS, requestN);
+    // The failure answer names the request: its c and s as far as they read,
+    // and its own number whenever that reads, whatever the other fields hold.
+    int requestC = 0, requestS = 0;
+    ParseMsgCs(line, requestC, requestS);
+    const int requestN = MsgNumber(line);
     const QString answer = BuildMsg04ForRequest(line);
     int answerC = -1, answerS = -1, answerN = -1;
     if (!ParseMsg04(answer, answerC, answerS, answerN) || answerN != 4 || answerC != requestC
         || answerS != requestS)
         std::abort();
-    // The n field carries the request's number; a number read as negative
-    // ("-5:") is written with its sign, which no field reads back.
+    // A number read as negative ("-5:") is written with its sign, which no
+    // field reads back.
     bool nRead = false;
     if (requestN >= 0 && (MsgField(answer, QLatin1Char('n'), &nRead) != requestN || !nRead))
         std::abort();
