@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +36,7 @@
 #include "control/matrixswitcher.h"
 #include "control/monitorlink.h"
 #include "controltestkit.h"
+#include "model/namefilesession.h"
 #include "model/msgbuilders.h"
 #include "model/virtualswitch.h"
 #include "views/baseswitchview.h"
@@ -102,6 +105,9 @@ class Script : public QObject {
 public:
     QStringList path;
     bool failInMenu = false;
+    // When set, the target box is closed once the failure is made and this
+    // says so.
+    std::function<bool()> closeTarget;
     std::function<bool(QWidget*)> isTarget;
     std::function<void()> fail;
 
@@ -126,6 +132,14 @@ private:
             return;
         }
         QWidget* modal = QApplication::activeModalWidget();
+        if (failed && closeTarget && modal && modal->isVisible() && isTarget(modal) && closeTarget()) {
+            auto* target = qobject_cast<QMessageBox*>(modal);
+            if (target && target != closedTarget) {
+                closedTarget = target;
+                QTimer::singleShot(0, target, [target] { target->done(QMessageBox::Ok); });
+            }
+            return;
+        }
         if (!modal || !modal->isVisible() || modal == handledModal)
             return;
         handledModal = modal;
@@ -172,6 +186,7 @@ private:
     QTimer timer;
     QPointer<QMenu> handledMenu;
     QPointer<QWidget> handledModal;
+    QPointer<QMessageBox> closedTarget;
 };
 
 } // namespace
@@ -183,6 +198,8 @@ private slots:
     void viewGoesWhileItsLoopRuns();
     void queuedClickOfViewThatWent_data();
     void queuedClickOfViewThatWent();
+    void viewsGoWhileNameFileBoxIsOpen_data();
+    void viewsGoWhileNameFileBoxIsOpen();
 };
 
 void TestNestedLoops::viewGoesWhileItsLoopRuns_data()
@@ -286,6 +303,75 @@ void TestNestedLoops::viewGoesWhileItsLoopRuns()
         expected << marker;
     }
     QCOMPARE(linked.local.TakeLines(), expected);
+}
+
+void TestNestedLoops::viewsGoWhileNameFileBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("link reset") << false;
+    QTest::newRow("unit removed") << true;
+}
+
+// The box that says a save of port names failed runs its loop over the main
+// window; the views that go meanwhile are hidden at once and freed after it.
+void TestNestedLoops::viewsGoWhileNameFileBoxIsOpen()
+{
+    QFETCH(bool, removed);
+    LinkedWindow linked;
+    QVERIFY(linked.Start({1, 2}, false));
+    linked.local.Send(DescriptionLine(1, 1));
+    MatrixSwitcher* window = linked.window.get();
+    QTRY_COMPARE(window->OpenViews().size(), 2);
+    QList<QPointer<BaseSwitchView>> views;
+    for (BaseSwitchView* view : window->OpenViews()) {
+        QTRY_VERIFY(view->virtualSwitch() && view->isVisible());
+        views << view;
+    }
+    QTcpSocket* socket = LocalSocket(window);
+    QVERIFY(socket);
+
+    Script script;
+    // Once every view has gone (hidden at once, freed later).
+    script.closeTarget = [&views] {
+        for (const QPointer<BaseSwitchView>& view : views) {
+            if (view && view->isVisible())
+                return false;
+        }
+        return true;
+    };
+    script.fail = [&] {
+        if (removed) {
+            linked.local.Send(BuildMsg02(1, 1));
+            QVERIFY(WaitForKernelBytes(socket));
+        } else {
+            linked.local.ResetClients();
+        }
+    };
+    script.isTarget = [](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        return box && box->text().startsWith(QLatin1String("The port-name file"));
+    };
+    // A damaged names file (of this row's own) that a save keeps aside: the
+    // user is told in a box.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString damaged = folder.filePath(QStringLiteral("config.dat"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("<namefile>") + QTest::currentDataTag());
+    file.close();
+    NameChange change;
+    change.current.outputNames << QStringLiteral("Lost Desk");
+    change.whole = true;
+    QVERIFY(SaveNameChange(damaged, change));
+
+    QTRY_VERIFY(script.failed);
+    for (const QPointer<BaseSwitchView>& view : views)
+        QTRY_VERIFY(!view);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.problems, QStringList());
+    QCOMPARE(script.lostBoxes, removed ? 0 : 1);
+    QCOMPARE(window->OpenViews().size(), 0);
 }
 
 namespace {
