@@ -125,7 +125,8 @@ void SwitchMonitor::RunConfig()
     fullScanFrequency = dialog.GetFullScanFrequency();
     knownScanFrequency = dialog.GetKnownScanFrequency();
     // Takes effect at once, also in the middle of a pass; a started timer
-    // begins its period anew.
+    // begins its period anew. A pass that one of them brings due while
+    // another runs waits for that one to end.
     RestartFullScanTimer();
     RestartKnownScanTimer();
 }

@@ -17,6 +17,7 @@
 
 #include "common/localmonitor.h"
 #include "monitor/lineactivity.h"
+#include "monitor/scanturns.h"
 #include "monitor/smgui.h"
 
 class QCloseEvent;
@@ -93,6 +94,8 @@ public:
     bool SendRT(int comPort, int unit, bool& echo, QString& seconds);
 
     // ---- scans (switchmonitor_scans.cpp) ----------------------------------
+    // One pass over the COM ports. FullScan and KnownSwitchScan call it one
+    // pass at a time (ScanTurns).
     void ScanPorts(bool knownOnly);
     bool RefreshSwitch(int comPort, int unit);
     void ClassifyVersion(SwitchState* record);
@@ -195,6 +198,11 @@ protected:
     void RestartFullScanTimer();
     void RestartKnownScanTimer();
 
+    // Called as every pass of ScanPorts begins and as it ends (also when it
+    // ends early): silent in the product; tests record the passes.
+    virtual void PassStarting(bool knownOnly);
+    virtual void PassEnded(bool knownOnly);
+
     // Known units by COM port 1..10 and unit 1..15 (index with port-1, unit-1).
     SwitchState* switchTable[kComPorts][kUnits] = {};
     // Per table entry: a client has had message 01 of the unit it holds. A
@@ -216,10 +224,21 @@ protected:
     int maxComport = 4;
     int fullScanFrequency = 15;
     int knownScanFrequency = 30;
+    // The length of one full-scan period unit, a minute; tests shorten it.
+    int fullScanUnitMs = 60000;
+    // Which pass runs and which wait their turn.
+    ScanTurns scanTurns;
     QTextBrowser* helpBrowser = nullptr;
     bool helpShown = false;
 
 private:
+    // Runs `pass` unless one runs already (it waits its turn then), and
+    // after it every pass that came due meanwhile.
+    void RunScanPasses(ScanTurns::Pass pass);
+    void FullScanPass();
+    void KnownSwitchScanPass();
+    void ScanPortSteps(bool knownOnly);
+
     // The try loop the command operations share, with its variants
     // (switchmonitor_commands.cpp).
     struct CommandRules;

@@ -2,9 +2,11 @@
 // the removal of units that stopped answering.
 //
 // A pass lets the event loop run between its serial steps, so client
-// requests, the configuration dialog and even a whole nested pass may run
-// inside any ProcessPendingEvents() call. Nothing below keeps a SwitchState
-// pointer across a pump: after every pump the table is read again.
+// requests, new connections, the window's buttons and the configuration
+// dialog may run inside any ProcessPendingEvents() call; another pass does
+// not: one that comes due meanwhile waits until this one has ended
+// (ScanTurns). Nothing below keeps a SwitchState pointer across a pump:
+// after every pump the table is read again.
 //
 // An end signal stops the line's traffic at once (WritePort): a pass then
 // returns right after the serial step under way, before it acts on that
@@ -31,7 +33,6 @@ constexpr int kPumpBoundMs = 3000;
 constexpr int kRefreshRetryPauseMs = 1000;
 constexpr int kNoSizePauseFullMs = 200;
 constexpr int kNoSizePauseKnownMs = 2000;
-constexpr int kMsPerMinute = 60000;
 constexpr int kMsPerSecond = 1000;
 
 const char kPhantomTrace[] = "squashed phantom switch message: ";
@@ -168,6 +169,32 @@ void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, 
 
 void SwitchMonitor::FullScan()
 {
+    RunScanPasses(ScanTurns::Pass::Full);
+}
+
+void SwitchMonitor::KnownSwitchScan()
+{
+    RunScanPasses(ScanTurns::Pass::Known);
+}
+
+void SwitchMonitor::RunScanPasses(ScanTurns::Pass pass)
+{
+    // Asked for inside a running pass's pump: noted, and run by the loop
+    // below in the call that runs that pass, once it has returned. The
+    // window shows nothing of it until it starts.
+    if (!scanTurns.Claim(pass))
+        return;
+    // One pass after the other, each from this same stack depth.
+    for (; pass != ScanTurns::Pass::None; pass = scanTurns.Next()) {
+        if (pass == ScanTurns::Pass::Full)
+            FullScanPass();
+        else
+            KnownSwitchScanPass();
+    }
+}
+
+void SwitchMonitor::FullScanPass()
+{
     // The form's "&Discover" button, found by its object name; a window
     // without it scans all the same.
     if (QPushButton* discover = DiscoverButton(this))
@@ -185,7 +212,7 @@ void SwitchMonitor::FullScan()
     setCursor(Qt::ArrowCursor);
 }
 
-void SwitchMonitor::KnownSwitchScan()
+void SwitchMonitor::KnownSwitchScanPass()
 {
     knownScanTimer->stop();
     ScanPorts(true);
@@ -194,7 +221,7 @@ void SwitchMonitor::KnownSwitchScan()
 
 void SwitchMonitor::RestartFullScanTimer()
 {
-    StartRepeating(fullScanTimer, fullScanFrequency, kMsPerMinute);
+    StartRepeating(fullScanTimer, fullScanFrequency, fullScanUnitMs);
 }
 
 void SwitchMonitor::RestartKnownScanTimer()
@@ -203,6 +230,17 @@ void SwitchMonitor::RestartKnownScanTimer()
 }
 
 void SwitchMonitor::ScanPorts(bool knownOnly)
+{
+    PassStarting(knownOnly);
+    ScanPortSteps(knownOnly);
+    PassEnded(knownOnly);
+}
+
+void SwitchMonitor::PassStarting(bool) {}
+
+void SwitchMonitor::PassEnded(bool) {}
+
+void SwitchMonitor::ScanPortSteps(bool knownOnly)
 {
     // maxComport is read again for every port: a confirmed configuration
     // dialog inside a pump changes it mid-pass. The table has ten ports.
