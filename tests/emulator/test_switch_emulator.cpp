@@ -245,7 +245,7 @@ void TestSwitchEmulator::splitReplyArrivesLater()
     } cases[] = {
         {EmulatorFault::Split, 0, "EA 01,10.0.0.9\r", "EA 01,10.0.0.9\r", "*\r"},
         {EmulatorFault::Split, 60, "RU 01\r", "RU 01\r", "*\r04,08\r"},
-        {EmulatorFault::Late, 0, "RA 01\r", "", "RA 01\r*\r192.168.1.20\r"},
+        {EmulatorFault::Late, 0, "RO 01,02\r", "", "RO 01,02\r*\r02\r"},
         {EmulatorFault::Late, 60, "RU 01\r", "", "RU 01\r*\r04,08\r"},
     };
     for (const auto& c : cases) {
