@@ -179,10 +179,10 @@ class TestVolumePacing : public QObject {
 private slots:
     void dragAgainstSlowMonitor();
     void answersMatchedInOrder();
+    void unitGoneDropsWaiting_data();
     void unitGoneDropsWaiting();
     void failedPositionSentOnceMore_data();
     void failedPositionSentOnceMore();
-    void failedPositionNotSentToGoneUnit();
     void linkLostWhileRequestWaits();
 };
 
@@ -297,10 +297,22 @@ void TestVolumePacing::answersMatchedInOrder()
     QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v12):"});
 }
 
-// A unit reported gone drops what waits for it; the answers still due are
-// taken as usual and other units' requests go on.
+// A unit reported gone drops what waits for it, and a failed position is
+// never sent to it again, not even once it is described anew; the answers
+// still due are taken as usual and other units' requests go on, a failed
+// one of theirs once more. The monitor says 02 after a failed request's 04
+// (its probe found the unit gone) or before the answer to one under way
+// (a scan dropped the unit).
+void TestVolumePacing::unitGoneDropsWaiting_data()
+{
+    QTest::addColumn<bool>("failedFirst");
+    QTest::newRow("gone while its request is under way") << false;
+    QTest::newRow("gone after its request failed") << true;
+}
+
 void TestVolumePacing::unitGoneDropsWaiting()
 {
+    QFETCH(bool, failedFirst);
     Shown s;
     s.Start(2);
     if (QTest::currentTestFailed())
@@ -312,11 +324,21 @@ void TestVolumePacing::unitGoneDropsWaiting()
     gone->Set(20);
     other.Set(30);
     QCOMPARE(s.Next(2), (QStringList{"15:(c1,s1,p2,v10):", "15:(c1,s2,p2,v30):"}));
+    if (failedFirst) {
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+        QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v20):"});
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    }
     QPointer<BaseSwitchView> view = s.View(1);
     s.Answer(QStringLiteral("02:(c1,s1):\r\n"));
     QTRY_VERIFY(!view || !view->isVisible());
     gone.reset();
-    s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    if (!failedFirst)
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    s.Answer(QStringLiteral("04:(c1,s2,n15):\r\n"));
+    s.Answer(VolumeDescriptionLine(1, 1));
+    s.Answer(VolumeDescriptionLine(1, 2));
+    QCOMPARE(s.Next(1), QStringList{"15:(c1,s2,p2,v30):"});
     s.Answer(QStringLiteral("03:(c1,s2,n15):\r\n"));
     QTRY_VERIFY(s.link->VolumeRequestsDone());
     other.Mute(true);
@@ -389,34 +411,6 @@ void TestVolumePacing::failedPositionSentOnceMore()
     QCOMPARE(s.Next(1), QStringList{"13:(c1,s1,p3,m1):"});
 }
 
-// The probe after a 04 found the unit gone: its failed position is not
-// sent again, not even when the unit comes back; another unit's is.
-void TestVolumePacing::failedPositionNotSentToGoneUnit()
-{
-    Shown s;
-    s.Start(2);
-    if (QTest::currentTestFailed())
-        return;
-    auto gone = std::make_unique<PortControl>(s.View(1), 2, true);
-    PortControl other(s.View(2), 2, true);
-
-    gone->Set(10);
-    other.Set(30);
-    QCOMPARE(s.Next(2), (QStringList{"15:(c1,s1,p2,v10):", "15:(c1,s2,p2,v30):"}));
-    QPointer<BaseSwitchView> view = s.View(1);
-    s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
-    s.Answer(QStringLiteral("02:(c1,s1):\r\n"));
-    s.Answer(QStringLiteral("04:(c1,s2,n15):\r\n"));
-    s.Answer(VolumeDescriptionLine(1, 2));
-    QCOMPARE(s.Next(1), QStringList{"15:(c1,s2,p2,v30):"});
-    QTRY_VERIFY(!view || !view->isVisible());
-    gone.reset();
-    s.Answer(VolumeDescriptionLine(1, 1));
-    s.Answer(QStringLiteral("03:(c1,s2,n15):\r\n"));
-    QTRY_VERIFY(s.link->VolumeRequestsDone());
-    other.Mute(true);
-    QCOMPARE(s.Next(1), QStringList{"13:(c1,s2,p2,m1):"});
-}
 
 // The link goes while output 2's request is under way and another waits:
 // nothing of it reaches the monitor on the next link, nothing crashes.
