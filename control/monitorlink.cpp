@@ -116,9 +116,8 @@ void MonitorLink::OnReadyRead()
         }
         const QString line = QString::fromLatin1(bytes);
         pending.append(line);
-        // The waiting request that the answer lets go leaves at once.
-        const QString next = volumePacer.Answered(line);
-        if (!next.isEmpty())
+        // What the line lets go (control/volumepacer.h) leaves at once.
+        for (const QString& next : volumePacer.Answered(line))
             Write(next.toLatin1());
     }
     if (socket->bytesAvailable() > kMaxPendingInput)

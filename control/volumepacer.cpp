@@ -35,10 +35,12 @@ bool VolumePacer::Offer(const QString& line)
     if (!ReadVolumeRequest(line, request))
         return true;
     const PortKey key{request.number, request.comport, request.unit, request.port};
+    // A newer position is the last one the user gave: it goes in place of
+    // the failed one.
+    resends.erase(key);
     const auto it = underWay.find(key);
     if (it == underWay.end()) {
-        underWay.emplace(key, PortRequests{request.volume, std::nullopt, 0});
-        order[Series{request.number, request.comport, request.unit}].push_back(request.port);
+        Start(key, line, request.volume, false);
         return true;
     }
     PortRequests& port = it->second;
@@ -52,56 +54,96 @@ bool VolumePacer::Offer(const QString& line)
     return false;
 }
 
-QString VolumePacer::Answered(const QString& line)
+void VolumePacer::Start(const PortKey& key, const QString& line, int volume, bool again)
+{
+    PortRequests& port = underWay[key];
+    port = PortRequests();
+    port.sentLine = line;
+    port.sentVolume = volume;
+    port.sentAgain = again;
+    const auto& [number, comport, unit, portNumber] = key;
+    order[Series{number, comport, unit}].push_back(portNumber);
+}
+
+QStringList VolumePacer::Answered(const QString& line)
 {
     bool ok = false;
     const int number = MsgNumber(line, &ok);
     if (!ok)
-        return QString();
+        return {};
     int comport = 0;
     int unit = 0;
     if (!ParseMsgCs(line, comport, unit))
-        return QString();
+        return {};
+    const auto ofUnit = [&](const PortKey& key) {
+        return std::get<1>(key) == comport && std::get<2>(key) == unit;
+    };
 
     if (number == SwitchRemovedMsg) {
         // Its views are gone; answers to what is under way still come.
         for (auto& [key, port] : underWay) {
-            if (std::get<1>(key) == comport && std::get<2>(key) == unit)
+            if (ofUnit(key)) {
                 port.waiting.reset();
+                port.unitGone = true;
+            }
         }
-        return QString();
+        for (auto it = resends.begin(); it != resends.end();)
+            it = ofUnit(it->first) ? resends.erase(it) : std::next(it);
+        return {};
+    }
+    if (number == SwitchInfoMsg) {
+        // The unit is still there: its failed positions go once more.
+        QStringList again;
+        for (auto it = resends.begin(); it != resends.end();) {
+            if (!ofUnit(it->first)) {
+                ++it;
+                continue;
+            }
+            VolumeRequest request;
+            ReadVolumeRequest(it->second, request);
+            Start(it->first, it->second, request.volume, true);
+            again << it->second;
+            it = resends.erase(it);
+        }
+        return again;
     }
     if (number != CommandSucceededMsg && number != CommandFailedMsg)
-        return QString();
+        return {};
     const int request = MsgField(line, QLatin1Char('n'), &ok);
     if (!ok)
-        return QString();
+        return {};
+    return Settle(Series{request, comport, unit}, number == CommandFailedMsg);
+}
 
-    const auto series = order.find(Series{request, comport, unit});
-    if (series == order.end())
-        return QString();
-    const int portNumber = series->second.front();
-    series->second.pop_front();
-    if (series->second.empty())
-        order.erase(series);
+QStringList VolumePacer::Settle(const Series& series, bool failed)
+{
+    const auto inOrder = order.find(series);
+    if (inOrder == order.end())
+        return {};
+    const int portNumber = inOrder->second.front();
+    inOrder->second.pop_front();
+    if (inOrder->second.empty())
+        order.erase(inOrder);
 
-    const auto it = underWay.find(PortKey{request, comport, unit, portNumber});
+    const auto& [number, comport, unit] = series;
+    const PortKey key{number, comport, unit, portNumber};
+    const auto it = underWay.find(key);
     if (it == underWay.end())
-        return QString();
-    PortRequests& port = it->second;
-    if (!port.waiting) {
-        underWay.erase(it);
-        return QString();
+        return {};
+    const PortRequests port = it->second;
+    underWay.erase(it);
+    if (port.waiting) {
+        Start(key, *port.waiting, port.waitingVolume, false);
+        return {*port.waiting};
     }
-    const QString next = *port.waiting;
-    port.sentVolume = port.waitingVolume;
-    port.waiting.reset();
-    order[Series{request, comport, unit}].push_back(portNumber);
-    return next;
+    if (failed && !port.sentAgain && !port.unitGone)
+        resends[key] = port.sentLine;
+    return {};
 }
 
 void VolumePacer::Clear()
 {
     underWay.clear();
     order.clear();
+    resends.clear();
 }

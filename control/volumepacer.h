@@ -23,9 +23,19 @@
 // its last answer is in, the next position goes out whatever it is: the
 // unit may have changed meanwhile (its front panel, another client), or
 // the request failed.
+//
+// A request answered 04 with no newer position waiting was the last one
+// the user gave: left alone, the port would stay where the slider was not
+// let go. It is sent once more (even when the user had moved away and back
+// to it), unless that was already the once-more. Not at once, though: after
+// a 04 the monitor probes the unit and says 02 when it is gone, and only
+// then describes the units it still knows (01). So the request waits for
+// its unit's next 01, and a 02 drops it. A newer position replaces it and
+// goes out as usual.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <map>
@@ -38,13 +48,14 @@ public:
     // when it waits for the answer to its port's request under way (or
     // repeats that request and is dropped).
     bool Offer(const QString& line);
-    // A line from the monitor. The request that its answer lets go, to be
-    // written now; empty when there is none. A unit reported gone drops
-    // what waits for it.
-    QString Answered(const QString& line);
+    // A line from the monitor. The requests that it lets go (the waiting
+    // one its answer frees, or the failed ones its description of their
+    // unit lets go again), to be written now in this order. A unit
+    // reported gone drops what waits for it.
+    QStringList Answered(const QString& line);
     // The link has ended: nothing is under way or waits any more.
     void Clear();
-    bool Idle() const { return underWay.empty(); }
+    bool Idle() const { return underWay.empty() && resends.empty(); }
 
 private:
     // (message number, COM port, unit)
@@ -52,12 +63,24 @@ private:
     // (message number, COM port, unit, port)
     using PortKey = std::tuple<int, int, int, int>;
     struct PortRequests {
+        QString sentLine;
         int sentVolume = 0;
+        // The request under way is a failed one sent once more.
+        bool sentAgain = false;
+        // The monitor said 02 for the unit: nothing more goes to it.
+        bool unitGone = false;
         std::optional<QString> waiting;
         int waitingVolume = 0;
     };
 
+    // The answer to the oldest request of the series has come: what goes
+    // out now.
+    QStringList Settle(const Series& series, bool failed);
+    void Start(const PortKey& key, const QString& line, int volume, bool again);
+
     std::map<PortKey, PortRequests> underWay;
+    // Failed requests to send once more at their unit's next 01.
+    std::map<PortKey, QString> resends;
     // Per series, the ports whose requests are under way, oldest first.
     std::map<Series, std::deque<int>> order;
 };

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 #include "common/localmonitor.h"
 #include "monitor/lineactivity.h"
 #include "monitor/scanturns.h"
@@ -59,6 +61,12 @@ public:
     // arrived (the command's tries stop then).
     bool WritePort(int comPort, const QString& text, bool pause);
     QString ReadPort(int comPort);
+    // A command on the port ended after a try whose answer did not come in
+    // its window: the next write first waits out one more read window from
+    // now and throws away what arrives meanwhile, so that a late answer is
+    // never read as the next command's. Commands on a healthy line never
+    // wait for it.
+    void ExpectLateAnswer(int comPort);
     // Blocks the thread for ms: the pause after a write and those of the
     // scans and requests.
     void Pause(int ms);
@@ -210,6 +218,9 @@ protected:
     bool heardOf[kComPorts][kUnits] = {};
     TriState* portState = nullptr;                 // kComPorts entries
     Win32_Comport_v1_0_0** portObjects = nullptr;  // kComPorts entries
+    // Per COM port: until when a late answer is thrown away before the next
+    // write (monotonic ms; 0 for none).
+    std::int64_t lateAnswerUntil[kComPorts] = {};
     QProcess* controlProcess = nullptr;
     QTimer* fullScanTimer = nullptr;
     QTimer* knownScanTimer = nullptr;
@@ -244,6 +255,9 @@ private:
     struct CommandRules;
     bool RunCommand(int comPort, int unit, const QString& command, const CommandRules& rules,
                     bool& echo);
+    // Before a write: waits out what is left of the window ExpectLateAnswer
+    // opened, throwing away what arrives (switchmonitor_ports.cpp).
+    void DropLateAnswer(int comPort);
     bool ReadBlock(int comPort, int unit, const QString& command, int n,
                    unsigned char* inputsByOutput, bool trimmedEcho, bool& echo);
 };

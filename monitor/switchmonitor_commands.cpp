@@ -101,11 +101,13 @@ bool SwitchMonitor::RunCommand(int comPort, int unit, const QString& command,
         port->SetReadTime(rules.readWindow);
 
     bool success = false;
+    bool missed = false;
     for (int attempt = 0; attempt < kTries && !success; ++attempt) {
         if (!WritePort(comPort, command, true))
             break;
         const QString reply = ReadPort(comPort);
         success = rules.test(reply);
+        missed = missed || !success;
         echo = rules.trimmedEcho ? reply.trimmed().startsWith(command.trimmed())
                                  : reply.startsWith(command);
         if (!success && rules.readRestAfterFailure && reply.size() > command.size())
@@ -113,6 +115,12 @@ bool SwitchMonitor::RunCommand(int comPort, int unit, const QString& command,
         if (rules.quick && (echo || reply.isEmpty()))
             break;
     }
+    // A try whose answer did not come in its window may still get it, and
+    // after such a try even a success may have been that late answer, with
+    // the last try's own still to come. Either would land in the next
+    // command's window.
+    if (missed)
+        ExpectLateAnswer(comPort);
 
     if (rules.readWindow > 0)
         port->SetReadTime(kReadWindow);
@@ -356,9 +364,10 @@ bool SwitchMonitor::SendGB(int comPort, int unit, int n, unsigned char* inputsBy
 
 namespace {
 
-// The setting commands get no echo test: a try succeeds when any piece of
-// the answer holds "*". Pieces are read until a window stays silent, each one
-// traced with the try's state so far.
+// A unit may answer a setting command over several windows: pieces are read
+// until a window stays silent, and a try succeeds once what it has read so
+// far opens with the echo and "*". Each piece is traced with the try's state
+// so far.
 bool RunSetting(SwitchMonitor& monitor, int comPort, int unit, const QString& command,
                 const char* okText, const char* nokText)
 {
@@ -366,19 +375,26 @@ bool RunSetting(SwitchMonitor& monitor, int comPort, int unit, const QString& co
         || !monitor.AcquirePort(comPort))
         return false;
     bool success = false;
+    bool missed = false;
     for (int attempt = 0; attempt < kTries && !success; ++attempt) {
         if (!monitor.WritePort(comPort, command, true))
             break;
+        QString answer;
         QString piece = monitor.ReadPort(comPort);
         for (int pieces = 1; !piece.isEmpty(); ++pieces) {
-            if (ReplyHasStar(piece))
+            answer += piece;
+            if (ParseSettingAck(command, answer))
                 success = true;
             qCDebug(debugTrace, "%s", success ? okText : nokText);
             if (pieces == kMaxSettingPieces)
                 break;
             piece = monitor.ReadPort(comPort);
         }
+        missed = missed || !success;
     }
+    // As for the other commands: an answer may still be under way.
+    if (missed)
+        monitor.ExpectLateAnswer(comPort);
     return success;
 }
 

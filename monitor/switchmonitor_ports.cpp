@@ -18,6 +18,10 @@ namespace {
 // Every write is followed by this pause before its answer is read.
 constexpr int kWritePauseMs = 50;
 
+// How long after a missed answer bytes on the line are taken as that late
+// answer: one read window of the port's usual length.
+constexpr int kLateAnswerWindowMs = 100;
+
 // Tags of the allocation diagnostics, one per place a port object is made.
 constexpr int kOpenAllocLine = 1095;
 constexpr int kWriteAllocLine = 1114;
@@ -115,6 +119,7 @@ bool SwitchMonitor::WritePort(int comPort, const QString& text, bool pause)
     }
     // The command, its pause and its read window hold the event loop up.
     PassOnQueuedOutput();
+    DropLateAnswer(comPort);
     // One byte per character. A failed write is not reported here: it shows
     // as silence in the read window that follows.
     const QByteArray bytes = text.toLatin1();
@@ -126,6 +131,33 @@ bool SwitchMonitor::WritePort(int comPort, const QString& text, bool pause)
     if (pause)
         Pause(kWritePauseMs);
     return true;
+}
+
+void SwitchMonitor::ExpectLateAnswer(int comPort)
+{
+    if (IsComPort(comPort))
+        lateAnswerUntil[comPort - 1] = platform::MonotonicMs() + kLateAnswerWindowMs;
+}
+
+void SwitchMonitor::DropLateAnswer(int comPort)
+{
+    std::int64_t& until = lateAnswerUntil[comPort - 1];
+    const std::int64_t left = until - platform::MonotonicMs();
+    until = 0;
+    Win32_Comport_v1_0_0* port = portObjects[comPort - 1];
+    // Once the window is over (a pause of a scan or of a failed request
+    // lay between), the write's own drain takes what came meanwhile.
+    if (left <= 0 || !port)
+        return;
+    const double window = port->GetReadTime();
+    port->SetReadTime(double(left) / 1000.0);
+    int received = 0;
+    const std::int64_t start = platform::MonotonicMs();
+    port->Read(readBuffer, kReadBufferSize, received);
+    received = qBound(0, received, kReadBufferSize);
+    port->SetReadTime(window / 1000.0);
+    LineActivityDone({LineActivity::Kind::Drain, comPort, start, platform::MonotonicMs(),
+                      int(left), QByteArray(readBuffer, received)});
 }
 
 void SwitchMonitor::Pause(int ms)

@@ -6,13 +6,24 @@ namespace {
 
 const QLatin1String kAckLine("*\r");
 
-// The head every line test shares: exactly the expected number of lines, the
-// echo of the command as line 0 and the acknowledgement as line 1.
+// Echo of the command as line 0 and the acknowledgement as line 1. A reply
+// whose first line is not the command answers another one (a late answer
+// to an earlier command, or the line's echo followed by such an answer's
+// data), however well the rest reads.
+bool HeadMatches(const QString &command, const QStringList &lines)
+{
+    return lines.size() >= 2 && lines.at(0) == command && lines.at(1) == kAckLine;
+}
+
+// The head every line test shares: exactly the expected number of lines,
+// the head above, and a CR at the end. SplitReply gives the last piece its
+// CR even when the read window closed in the middle of that line, and a
+// cut data line may still read as a value ("01,4" of "01,45").
 bool SplitAndCheckHead(const QString &command, const QString &reply, int expectedLines,
                        QStringList &lines)
 {
-    return SplitReply(reply, lines) == expectedLines && expectedLines >= 2
-           && lines.at(0) == command && lines.at(1) == kAckLine;
+    return SplitReply(reply, lines) == expectedLines && HeadMatches(command, lines)
+           && reply.endsWith(QLatin1Char('\r'));
 }
 
 // A whole line of decimal digits; the number must also fit an int.
@@ -159,31 +170,47 @@ bool ParseBlock(const QString &command, const QString &reply, int n, unsigned ch
     return any;
 }
 
-bool ParseDottedQuad(const QString &, const QString &reply, QString &text)
+bool ParseDottedQuad(const QString &command, const QString &reply, QString &text)
 {
-    // "*", the one character that ends its line, then the address.
+    QStringList lines;
+    if (!SplitAndCheckHead(command, reply, 3, lines))
+        return false;
+    // The address opens the data line. A fourth group of more than three
+    // digits, or a fifth group, is no address of this form: the greedy
+    // groups would otherwise take a part of it as a wrong one.
     static const QRegularExpression quad(
-        QStringLiteral("\\*.(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = quad.match(reply);
+        QStringLiteral("(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})(?![\\d.])"));
+    const QRegularExpressionMatch m =
+        quad.match(lines.at(2), 0, QRegularExpression::NormalMatch,
+                   QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch())
         return false;
     text = m.captured(1);
     return true;
 }
 
-bool ParseStarNumber(const QString &, const QString &reply, QString &text)
+bool ParseStarNumber(const QString &command, const QString &reply, QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("\\*.(\\d*)"),
-                                           QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = number.match(reply);
-    if (!m.hasMatch())
+    QStringList lines;
+    const int count = SplitReply(reply, lines);
+    // An empty data line is an answer without digits; SplitReply drops it,
+    // so it shows only as the CR right after the acknowledgement's.
+    const bool emptyDataLine = count == 2 && reply.endsWith(QLatin1String("*\r\r"));
+    if ((count != 3 && !emptyDataLine) || !HeadMatches(command, lines)
+        || !reply.endsWith(QLatin1Char('\r')))
         return false;
-    text = m.captured(1);
+    static const QRegularExpression digits(QStringLiteral("\\d*"));
+    text = emptyDataLine ? QString()
+                         : digits.match(lines.at(2), 0, QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption)
+                               .captured(0);
     return true;
 }
 
-bool ReplyHasStar(const QString &reply)
+bool ParseSettingAck(const QString &command, const QString &reply)
 {
-    return reply.contains(QLatin1Char('*'));
+    // Only whole lines count: the acknowledgement's CR may still be to come.
+    QStringList lines;
+    SplitReply(reply.left(reply.lastIndexOf(QLatin1Char('\r')) + 1), lines);
+    return HeadMatches(command, lines);
 }

@@ -5,7 +5,9 @@
 // acknowledgement "*" and the command's data lines. "command" is the text as
 // sent, "reply" the block of text read after it. Every parser reports success
 // as a bool and leaves its outputs cleared when it fails (ParseBlock and the
-// two text parsers write their outputs only on success).
+// two text parsers write their outputs only on success). Every test first
+// checks that line 0 is the command as sent: nothing else tells the answer
+// to this command from a late answer to the one before.
 
 #include <QString>
 #include <QStringList>
@@ -35,11 +37,13 @@ bool ParseVersionLine(const QString &command, const QString &reply, QString &ver
 // when at least one data line has that form, whatever output it names.
 bool ParseBlock(const QString &command, const QString &reply, int n, unsigned char *inputs);
 
-// RA, RM, RG: the dotted address after the "*" line. The echo is not checked.
+// RA, RM, RG: the dotted address that opens the one data line.
 bool ParseDottedQuad(const QString &command, const QString &reply, QString &text);
 
-// RT: the digits after the "*" line, possibly none. The echo is not checked.
+// RT: the digits that open the one data line, possibly none (also an empty
+// data line).
 bool ParseStarNumber(const QString &command, const QString &reply, QString &text);
 
-// EA, EM, EG, ET: any "*" in a piece of the answer.
-bool ReplyHasStar(const QString &reply);
+// EA, EM, EG, ET: the echo and "*"; no data lines are looked at. The reply
+// is what the unit has sent so far, which may come over several windows.
+bool ParseSettingAck(const QString &command, const QString &reply);

@@ -12,7 +12,8 @@
 #include "monitor/switchmonitor.h"
 
 // "write CS 01,03,02" (the closing CR left out), "pause 50 ms",
-// "read 100 ms: 14 bytes" (the window and what came in).
+// "read 100 ms: 14 bytes" (the window and what came in), "drain: 14 bytes"
+// (a late answer thrown away).
 inline QString StepText(const LineActivity& step)
 {
     switch (step.kind) {
@@ -26,6 +27,9 @@ inline QString StepText(const LineActivity& step)
         return QStringLiteral("pause %1 ms").arg(step.lengthMs);
     case LineActivity::Kind::Read:
         return QStringLiteral("read %1 ms: %2 bytes").arg(step.lengthMs).arg(step.bytes.size());
+    case LineActivity::Kind::Drain:
+        // Its length is what was left of the window: no fixed text.
+        return QStringLiteral("drain: %1 bytes").arg(step.bytes.size());
     }
     return {};
 }

@@ -4,7 +4,8 @@
 // keeps one request per port under way, never repeats a volume and ends on
 // the last position; a second port goes out at once; answers are matched
 // to ports in the order their requests left; mute clicks are never held
-// back; a unit reported gone and a lost link drop what waits.
+// back; a position whose request failed goes once more when its unit is
+// described again; a unit reported gone and a lost link drop what waits.
 
 #include <QPointer>
 #include <QSlider>
@@ -178,7 +179,10 @@ class TestVolumePacing : public QObject {
 private slots:
     void dragAgainstSlowMonitor();
     void answersMatchedInOrder();
+    void unitGoneDropsWaiting_data();
     void unitGoneDropsWaiting();
+    void failedPositionSentOnceMore_data();
+    void failedPositionSentOnceMore();
     void linkLostWhileRequestWaits();
 };
 
@@ -293,10 +297,22 @@ void TestVolumePacing::answersMatchedInOrder()
     QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v12):"});
 }
 
-// A unit reported gone drops what waits for it; the answers still due are
-// taken as usual and other units' requests go on.
+// A unit reported gone drops what waits for it, and a failed position is
+// never sent to it again, not even once it is described anew; the answers
+// still due are taken as usual and other units' requests go on, a failed
+// one of theirs once more. The monitor says 02 after a failed request's 04
+// (its probe found the unit gone) or before the answer to one under way
+// (a scan dropped the unit).
+void TestVolumePacing::unitGoneDropsWaiting_data()
+{
+    QTest::addColumn<bool>("failedFirst");
+    QTest::newRow("gone while its request is under way") << false;
+    QTest::newRow("gone after its request failed") << true;
+}
+
 void TestVolumePacing::unitGoneDropsWaiting()
 {
+    QFETCH(bool, failedFirst);
     Shown s;
     s.Start(2);
     if (QTest::currentTestFailed())
@@ -308,16 +324,93 @@ void TestVolumePacing::unitGoneDropsWaiting()
     gone->Set(20);
     other.Set(30);
     QCOMPARE(s.Next(2), (QStringList{"15:(c1,s1,p2,v10):", "15:(c1,s2,p2,v30):"}));
+    if (failedFirst) {
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+        QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v20):"});
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    }
     QPointer<BaseSwitchView> view = s.View(1);
     s.Answer(QStringLiteral("02:(c1,s1):\r\n"));
     QTRY_VERIFY(!view || !view->isVisible());
     gone.reset();
-    s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    if (!failedFirst)
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    s.Answer(QStringLiteral("04:(c1,s2,n15):\r\n"));
+    s.Answer(VolumeDescriptionLine(1, 1));
+    s.Answer(VolumeDescriptionLine(1, 2));
+    QCOMPARE(s.Next(1), QStringList{"15:(c1,s2,p2,v30):"});
     s.Answer(QStringLiteral("03:(c1,s2,n15):\r\n"));
     QTRY_VERIFY(s.link->VolumeRequestsDone());
     other.Mute(true);
     QCOMPARE(s.Next(1), QStringList{"13:(c1,s2,p2,m1):"});
 }
+
+// After a 04 the monitor probes the unit and then describes the units it
+// still knows: at the unit's 01 the last position the user gave goes once
+// more, also when the user had moved away and back to the failed one, and
+// not a third time. What the user does meanwhile goes out as usual.
+void TestVolumePacing::failedPositionSentOnceMore_data()
+{
+    QTest::addColumn<QList<int>>("positions"); // given while the first is under way
+    QTest::addColumn<QString>("again");
+    QTest::newRow("the failed one was the last")
+        << QList<int>{} << QStringLiteral("15:(c1,s1,p2,v10):");
+    QTest::newRow("away and back to the failed one")
+        << QList<int>{11, 10} << QStringLiteral("15:(c1,s1,p2,v10):");
+    QTest::newRow("a newer one failed after it")
+        << QList<int>{11, 12} << QStringLiteral("15:(c1,s1,p2,v12):");
+}
+
+void TestVolumePacing::failedPositionSentOnceMore()
+{
+    QFETCH(QList<int>, positions);
+    QFETCH(QString, again);
+    Shown s;
+    s.Start();
+    if (QTest::currentTestFailed())
+        return;
+    BaseSwitchView* view = s.View(1);
+    PortControl output2(view, 2, true);
+    PortControl output3(view, 3, true);
+
+    output2.Set(10);
+    QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v10):"});
+    for (int volume : positions)
+        output2.Set(volume);
+    s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    if (again != "15:(c1,s1,p2,v10):") {
+        // The newer position goes at once, as after any answer, and fails.
+        QCOMPARE(s.Next(1), QStringList{again});
+        s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    }
+    // Nothing before the unit's 01: a mute click comes first.
+    output3.Mute(true);
+    QCOMPARE(s.Next(1), QStringList{"13:(c1,s1,p3,m1):"});
+    s.Answer(VolumeDescriptionLine(1, 1));
+    QCOMPARE(s.Next(1), QStringList{again});
+    QVERIFY(!s.link->VolumeRequestsDone());
+
+    // It fails again: not a third time.
+    s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    s.Answer(VolumeDescriptionLine(1, 1));
+    QTRY_VERIFY(s.link->VolumeRequestsDone());
+    output3.Mute(false);
+    QCOMPARE(s.Next(1), QStringList{"13:(c1,s1,p3,m0):"});
+
+    // A position the user gives while the failed one waits for its 01
+    // takes its place and goes at once.
+    output2.Set(20);
+    QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v20):"});
+    s.Answer(QStringLiteral("04:(c1,s1,n15):\r\n"));
+    output2.Set(21);
+    QCOMPARE(s.Next(1), QStringList{"15:(c1,s1,p2,v21):"});
+    s.Answer(QStringLiteral("03:(c1,s1,n15):\r\n"));
+    s.Answer(VolumeDescriptionLine(1, 1));
+    QTRY_VERIFY(s.link->VolumeRequestsDone());
+    output3.Mute(true);
+    QCOMPARE(s.Next(1), QStringList{"13:(c1,s1,p3,m1):"});
+}
+
 
 // The link goes while output 2's request is under way and another waits:
 // nothing of it reaches the monitor on the next link, nothing crashes.

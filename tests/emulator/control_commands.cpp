@@ -203,7 +203,7 @@ std::string ControlInterpreter::SetFault(const std::vector<std::string>& words)
     if (words.size() < 3 || words.size() > 4 || !ToInt(words[1], address, 1, kMaxUnitAddress)
         || !FaultFromName(words[2], fault)
         || (words.size() == 4 && !ToInt(words[3], argument, 0, 100000)))
-        return "error usage: fault <address> none|silent|noack|garbage|crlf|split|long|flood [n]";
+        return "error usage: fault <address> none|silent|noack|garbage|crlf|split|late|long|flood [n]";
     return line_.SetFault(address, fault, argument) ? kOk : "error no such unit";
 }
 

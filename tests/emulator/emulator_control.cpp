@@ -32,6 +32,7 @@ const char* FaultWord(EmulatorFault fault)
     case EmulatorFault::Garbage: return "garbage";
     case EmulatorFault::CrLf: return "crlf";
     case EmulatorFault::Split: return "split";
+    case EmulatorFault::Late: return "late";
     case EmulatorFault::Long: return "long";
     case EmulatorFault::Flood: return "flood";
     }

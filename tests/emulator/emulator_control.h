@@ -25,6 +25,7 @@ enum class EmulatorFault {
     Garbage, // sends fixed bytes that are neither echo nor "*"
     CrLf,    // ends every line with CR LF
     Split,   // echo at once, the rest argument ms later (0: 180 ms)
+    Late,    // the whole answer, echo included, argument ms later (0: 170 ms)
     Long,    // answer padded to argument bytes (0: 600)
     Flood,   // answer, then filler without end until the fault changes
 };

@@ -13,6 +13,7 @@ struct FaultNameEntry {
 const FaultNameEntry kFaultNames[] = {
     {Fault::None, "none"},   {Fault::Silent, "silent"}, {Fault::NoAck, "noack"},
     {Fault::Garbage, "garbage"}, {Fault::CrLf, "crlf"}, {Fault::Split, "split"},
+    {Fault::Late, "late"},
     {Fault::Long, "long"},   {Fault::Flood, "flood"},
 };
 } // namespace
@@ -71,6 +72,10 @@ ReplyPlan ShapeReply(Fault fault, int argument, const std::string& echo, bool ac
         plan.now = echo;
         plan.later = rest;
         plan.laterDelayMs = argument > 0 ? argument : kDefaultSplitDelayMs;
+        break;
+    case Fault::Late:
+        plan.later = echo + rest;
+        plan.laterDelayMs = argument > 0 ? argument : kDefaultLateDelayMs;
         break;
     case Fault::Long: {
         plan.now = echo + rest;

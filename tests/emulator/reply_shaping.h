@@ -15,11 +15,14 @@ enum class Fault {
     Garbage, // fixed bytes that are neither echo nor "*"
     CrLf,    // every CR of the answer followed by LF
     Split,   // the echo at once, the rest argument ms later (default 180)
+    Late,    // the whole answer, echo included, argument ms later (default 170)
     Long,    // the answer padded to argument bytes (default 600)
     Flood,   // the answer, then filler without end until the fault changes
 };
 
 constexpr int kDefaultSplitDelayMs = 180;
+// Just past the monitor's window (50 ms pause, 100 ms of reading).
+constexpr int kDefaultLateDelayMs = 170;
 constexpr int kDefaultLongBytes = 600;
 // Filler of a flooding unit: one chunk every kFloodIntervalMs, about the
 // rate of a 9600 baud line. It holds no CR and no "*".
@@ -27,7 +30,8 @@ constexpr int kFloodIntervalMs = 10;
 extern const char* const kFloodChunk;
 extern const char* const kGarbageReply;
 
-// Names on the control channel: none silent noack garbage crlf split long flood.
+// Names on the control channel: none silent noack garbage crlf split late long
+// flood.
 bool FaultFromName(const std::string& name, Fault& fault);
 const char* FaultName(Fault fault);
 

@@ -233,25 +233,30 @@ void TestSwitchEmulator::faultModes()
 
 void TestSwitchEmulator::splitReplyArrivesLater()
 {
-    // The echo comes at once, the rest after the delay: 180 ms by default,
-    // past the monitor's first window (50 ms pause, 100 ms of reading).
+    // Split: the echo comes at once, the rest after the delay: 180 ms by
+    // default, past the monitor's first window (50 ms pause, 100 ms of
+    // reading). Late: all of it after the delay, 170 ms by default.
     const struct {
+        EmulatorFault fault;
         int delayMs;
         QByteArray command;
         QByteArray echo;
         QByteArray rest;
     } cases[] = {
-        {0, "EA 01,10.0.0.9\r", "EA 01,10.0.0.9\r", "*\r"},
-        {60, "RU 01\r", "RU 01\r", "*\r04,08\r"},
+        {EmulatorFault::Split, 0, "EA 01,10.0.0.9\r", "EA 01,10.0.0.9\r", "*\r"},
+        {EmulatorFault::Split, 60, "RU 01\r", "RU 01\r", "*\r04,08\r"},
+        {EmulatorFault::Late, 0, "RO 01,02\r", "", "RO 01,02\r*\r02\r"},
+        {EmulatorFault::Late, 60, "RU 01\r", "", "RU 01\r*\r04,08\r"},
     };
     for (const auto& c : cases) {
-        QVERIFY(emu_.setFault(1, EmulatorFault::Split, c.delayMs));
+        QVERIFY(emu_.setFault(1, c.fault, c.delayMs));
         const qint64 sent = platform::MonotonicMs();
         QVERIFY(peer_.write(c.command));
         QCOMPARE(peer_.readExpecting(c.echo.size(), 1000, 0), c.echo);
         QCOMPARE(peer_.readExpecting(c.rest.size()), c.rest);
         const qint64 gap = platform::MonotonicMs() - sent;
-        QVERIFY2(gap >= (c.delayMs ? c.delayMs : 180), qPrintable(QString::number(gap)));
+        const int defaultMs = c.fault == EmulatorFault::Split ? 180 : 170;
+        QVERIFY2(gap >= (c.delayMs ? c.delayMs : defaultMs), qPrintable(QString::number(gap)));
     }
 
     // A long reply is one block of the asked size, beginning with the answer.

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseVersionLine(command, reply, text);
     ParseDottedQuad(command, reply, text);
     ParseStarNumber(command, reply, text);
-    ReplyHasStar(reply);
+    ParseSettingAck(command, reply);
 
     for (int n : {0, 1, 4, 32}) {
         unsigned char guarded[34];

@@ -211,6 +211,53 @@ private slots:
         QCOMPARE(emu->logCommands(), Repeated("CS 01,03,02", 3));
     }
 
+    // After a command whose answer came late, the next command first waits
+    // out one more window and throws away what arrives: the late answer
+    // (whole, or its data after the line's echo) never reaches the next
+    // command's test. A healthy line never waits so.
+    void lateAnswerThrownAway_data()
+    {
+        QTest::addColumn<EmulatorFault>("fault");
+        QTest::newRow("whole answer late") << EmulatorFault::Late;
+        QTest::newRow("echo at once, the rest late") << EmulatorFault::Split;
+    }
+
+    void lateAnswerThrownAway()
+    {
+        QFETCH(EmulatorFault, fault);
+        QVERIFY(Fault(fault, 170));
+        bool echo = false;
+        monitor->SendCS(1, 1, 2, 3, echo);
+        QVERIFY(Fault(EmulatorFault::None));
+        QVERIFY(monitor->SendAS(1, 1, 5, 4, echo));
+        QVERIFY(monitor->SendAA(1, 1, 2, echo));
+
+        const QVector<LineActivity>& steps = monitor->steps;
+        int lastRead = -1;
+        int drain = -1;
+        QStringList readAfterDrain;
+        for (int i = 0; i < steps.size(); ++i) {
+            const LineActivity& step = steps.at(i);
+            if (step.kind == LineActivity::Kind::Drain) {
+                QCOMPARE(drain, -1);
+                drain = i;
+            } else if (step.kind == LineActivity::Kind::Read) {
+                if (drain < 0)
+                    lastRead = i;
+                else
+                    readAfterDrain << QString::fromLatin1(step.bytes);
+            }
+        }
+        // One drain, right before the first write of "AS", up to one window
+        // after the last read of "CS".
+        QVERIFY(drain > 0 && lastRead >= 0);
+        QCOMPARE(StepText(steps.at(drain + 1)), QStringLiteral("write AS 01,04,05"));
+        QVERIFY2(steps.at(drain).endMs >= steps.at(lastRead).endMs + 100,
+                 qPrintable(StepTexts(steps).join('|')));
+        // What "AS" and "AA" took were their own answers, whole, at once.
+        QCOMPARE(readAfterDrain, QStringList({"AS 01,04,05\r*\r", "AA 01,02\r*\r"}));
+    }
+
     // ---- what a success stores ------------------------------------------------
 
     void storesOnSuccess_data()

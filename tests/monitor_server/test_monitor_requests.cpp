@@ -2,6 +2,7 @@
 // emulated serial line: the command each request sends, the answer, the 01
 // lines that follow, the requests refused without touching the line, and
 // a lagging client's lines while the line is busy.
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -43,6 +44,7 @@ RecordChange AllOutputsTo(void (SwitchState::*connect)(int, quint8), quint8 inpu
 } // namespace
 
 Q_DECLARE_METATYPE(RecordChange)
+Q_DECLARE_METATYPE(EmulatorFault)
 
 class TestMonitorRequests : public QObject {
     Q_OBJECT
@@ -64,6 +66,8 @@ private slots:
     void queuedOutputMovesWhileTheLineIsBusy();
     void webServerRequest_data();
     void webServerRequest();
+    void lateUnitGivesNoForeignValue_data();
+    void lateUnitGivesNoForeignValue();
 
 private:
     // Sends a line and waits for n lines to come back to the sender.
@@ -483,6 +487,43 @@ void TestMonitorRequests::webServerRequest()
     QCOMPARE(lines, QStringList{answer} + Broadcast());
     // The 05 answer does not pass the trace hook; the 01 lines do.
     QCOMPARE(monitor->traces, Broadcast());
+}
+
+// A unit that answers every command 170 ms late, just past the window of a
+// try: each late answer falls in what follows its command. The settings are
+// told apart, so a value read for another command shows.
+void TestMonitorRequests::lateUnitGivesNoForeignValue_data()
+{
+    QTest::addColumn<EmulatorFault>("fault");
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("whole answer late") << EmulatorFault::Late << QByteArray("20:(c1,s1):\r\n");
+    QTest::newRow("line's echo at once, the unit's answer late")
+        << EmulatorFault::Split << QByteArray("20:(c1,s1):\r\n");
+    QTest::newRow("time-out set, then read, answers late")
+        << EmulatorFault::Split << QByteArray("20:(c1,s1,to=900):\r\n");
+}
+
+void TestMonitorRequests::lateUnitGivesNoForeignValue()
+{
+    QFETCH(EmulatorFault, fault);
+    QFETCH(QByteArray, request);
+    QVERIFY(emu->setWebSettings(1, "10.1.2.3", "255.255.0.0", "10.1.2.254", 600));
+    QVERIFY(emu->setFault(1, fault, 170));
+
+    const QStringList lines = Exchange(request, 1);
+    const QString answer = lines.value(0);
+    const QRegularExpression fields(QStringLiteral(
+        "^05:\\(c1,s1,n20,ip=([^,]*),m=([^,]*),gw=([^,]*),to=([^,]*)\\):\r\n$"));
+    const QRegularExpressionMatch m = fields.match(answer);
+    QVERIFY2(m.hasMatch(), qPrintable(answer));
+    const EmulatedUnitState unit = emu->unitState(1);
+    const QStringList own{QString::fromLatin1(unit.ipAddress), QString::fromLatin1(unit.subnetMask),
+                          QString::fromLatin1(unit.gateway), QString::number(unit.timeoutSeconds)};
+    // A read may fail on such a unit; one that gives a value gives its own.
+    for (int i = 0; i < own.size(); ++i) {
+        const QString got = m.captured(i + 1);
+        QVERIFY2(got.isEmpty() || got == own.at(i), qPrintable(answer));
+    }
 }
 
 QTEST_MAIN(TestMonitorRequests)

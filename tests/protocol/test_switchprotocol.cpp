@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -11,6 +12,68 @@ namespace {
 // Marks output values that a parser must overwrite, or keep, depending on the
 // case.
 const int kStale = 77;
+
+// One reader of the monitor: its command, the unit's whole answer to it
+// and the reader applied to a reply (true when it gives a value).
+struct Reader {
+    QString command;
+    QString answer;
+    std::function<bool(const QString &)> read;
+};
+
+const std::vector<Reader> &Readers()
+{
+    static const std::vector<Reader> readers = [] {
+        std::vector<Reader> list;
+        const auto add = [&list](const QString &command, const QString &data,
+                                 std::function<bool(const QString &, const QString &)> read) {
+            list.push_back({command, command + "*\r" + data,
+                            [command, read](const QString &reply) { return read(command, reply); }});
+        };
+        add(BuildCS(1, 2, 3), "", ParseAck);
+        add(BuildAV(1, 2, 45), "", ParseAck);
+        add(BuildRO(1, 2), "03\r", [](const QString &c, const QString &r) {
+            int value = 0;
+            return ParseTwoDigitValue(c, r, value);
+        });
+        add(BuildCC(1, 4), "04\r", [](const QString &c, const QString &r) {
+            int value = 0;
+            return ParseTwoDigitValue(c, r, value);
+        });
+        add(BuildRU(1), "16,08\r", [](const QString &c, const QString &r) {
+            int inputs = 0;
+            int outputs = 0;
+            return ParseUnitSize(c, r, inputs, outputs);
+        });
+        add(BuildAR(1, 2), "01,45\r", [](const QString &c, const QString &r) {
+            bool ms = false, vs = false, muted = false;
+            int volume = 0;
+            return ParseMuteVolume(c, r, ms, vs, muted, volume);
+        });
+        add(BuildRV(1, 0), "EMU-SWITCH V1.00\r", [](const QString &c, const QString &r) {
+            QString version;
+            return ParseVersionLine(c, r, version);
+        });
+        add(BuildGM(1), "01:03\r02:04\r", [](const QString &c, const QString &r) {
+            unsigned char inputs[2] = {};
+            return ParseBlock(c, r, 2, inputs);
+        });
+        const auto dottedQuad = [](const QString &c, const QString &r) {
+            QString text;
+            return ParseDottedQuad(c, r, text);
+        };
+        add(BuildRA(1), "192.168.1.20\r", dottedQuad);
+        add(BuildRM(1), "255.255.255.0\r", dottedQuad);
+        add(BuildRG(1), "192.168.1.1\r", dottedQuad);
+        add(BuildRT(1), "300\r", [](const QString &c, const QString &r) {
+            QString text;
+            return ParseStarNumber(c, r, text);
+        });
+        add(BuildEM(1, "255.255.255.0"), "", ParseSettingAck);
+        return list;
+    }();
+    return readers;
+}
 
 } // namespace
 
@@ -41,8 +104,10 @@ private slots:
     void parseDottedQuad();
     void parseStarNumber_data();
     void parseStarNumber();
-    void replyHasStar_data();
-    void replyHasStar();
+    void parseSettingAck_data();
+    void parseSettingAck();
+    void readersTakeOnlyTheirOwnAnswer_data();
+    void readersTakeOnlyTheirOwnAnswer();
 };
 
 void TestSwitchProtocol::twoDigits_data()
@@ -326,9 +391,12 @@ void TestSwitchProtocol::parseDottedQuad_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::newRow("address") << "RA 01\r*\r192.168.1.20\r" << true << "192.168.1.20";
-    QTest::newRow("echo not looked at") << "junk\r*\r10.0.0.7\rmore\r" << true << "10.0.0.7";
-    QTest::newRow("first star wins") << "*\r1.2.3.4\r*\r5.6.7.8\r" << true << "1.2.3.4";
+    QTest::newRow("anything after the address") << "RA 01\r*\r10.0.0.7 x\r" << true << "10.0.0.7";
     QTest::newRow("three groups") << "RA 01\r*\r192.168.1\r" << false << "stale";
+    QTest::newRow("four-digit group") << "RA 01\r*\r192.168.1.2000\r" << false << "stale";
+    QTest::newRow("five groups") << "RA 01\r*\r10.0.0.7.5\r" << false << "stale";
+    QTest::newRow("address not first") << "RA 01\r*\rx10.0.0.7\r" << false << "stale";
+    QTest::newRow("more lines") << "RA 01\r*\r10.0.0.7\rmore\r" << false << "stale";
     QTest::newRow("no star") << "RA 01\r192.168.1.20\r" << false << "stale";
     QTest::newRow("silence") << "" << false << "stale";
 }
@@ -350,8 +418,11 @@ void TestSwitchProtocol::parseStarNumber_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("seconds") << "RT 01\r*\r300\r" << true << "300";
     QTest::newRow("no digits") << "RT 01\r*\r\r" << true << "";
+    QTest::newRow("digits open the line") << "RT 01\r*\r600 s\r" << true << "600";
     QTest::newRow("star ends the reply") << "RT 01\r*" << false << "stale";
+    QTest::newRow("no data line") << "RT 01\r*\r" << false << "stale";
     QTest::newRow("no star") << "RT 01\r300\r" << false << "stale";
+    QTest::newRow("more lines") << "RT 01\r*\r300\r5\r" << false << "stale";
 }
 
 void TestSwitchProtocol::parseStarNumber()
@@ -364,21 +435,61 @@ void TestSwitchProtocol::parseStarNumber()
     QCOMPARE(got, text);
 }
 
-void TestSwitchProtocol::replyHasStar_data()
+void TestSwitchProtocol::parseSettingAck_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("echo piece") << "EA 01,10.0.0.9\r" << false;
-    QTest::newRow("star piece") << "*\r" << true;
+    QTest::newRow("echo alone") << "EA 01,10.0.0.9\r" << false;
     QTest::newRow("whole answer") << "EA 01,10.0.0.9\r*\r" << true;
+    QTest::newRow("star without its CR yet") << "EA 01,10.0.0.9\r*" << false;
+    QTest::newRow("more after the star") << "EA 01,10.0.0.9\r*\r0123" << true;
+    QTest::newRow("star alone") << "*\r" << false;
     QTest::newRow("silence") << "" << false;
 }
 
-void TestSwitchProtocol::replyHasStar()
+void TestSwitchProtocol::parseSettingAck()
 {
     QFETCH(QString, reply);
     QFETCH(bool, ok);
-    QCOMPARE(ReplyHasStar(reply), ok);
+    QCOMPARE(ParseSettingAck(BuildEA(1, "10.0.0.9"), reply), ok);
+}
+
+// Every reader against what may fill a read window after its command: its
+// own answer; the answer to the command sent before it, come late; its own
+// answer cut short wherever a window can end; the answer without its echo.
+// Only the first gives a value. (The line's echo of this command followed
+// by an earlier command's late data cannot be told by its text: the command
+// layer keeps that off the line.)
+void TestSwitchProtocol::readersTakeOnlyTheirOwnAnswer_data()
+{
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("ok");
+
+    for (int r = 0; r < int(Readers().size()); ++r) {
+        const Reader& reader = Readers()[size_t(r)];
+        const QString& own = reader.answer;
+        const QString ownData = own.mid(reader.command.size());
+        const QString& previous = Readers()[size_t((r + 1) % Readers().size())].answer;
+        const QString name = reader.command.trimmed();
+        QTest::newRow(qPrintable(name + ": own answer")) << r << own << true;
+        QTest::newRow(qPrintable(name + ": the previous command's, late")) << r << previous << false;
+        // A window that closed inside the answer, at every length but the
+        // whole: never a value, however much of the data line came in.
+        for (int length = 1; length < own.size(); ++length) {
+            QTest::newRow(qPrintable(name + QStringLiteral(": cut after %1").arg(length)))
+                << r << own.left(length) << false;
+        }
+        QTest::newRow(qPrintable(name + ": no echo")) << r << ownData << false;
+    }
+}
+
+void TestSwitchProtocol::readersTakeOnlyTheirOwnAnswer()
+{
+    QFETCH(int, reader);
+    QFETCH(QString, reply);
+    QFETCH(bool, ok);
+    QCOMPARE(Readers()[size_t(reader)].read(reply), ok);
 }
 
 QTEST_GUILESS_MAIN(TestSwitchProtocol)
