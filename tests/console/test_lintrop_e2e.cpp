@@ -405,6 +405,22 @@ private slots:
         QCOMPARE(emu_.logCommands(), (QList<QByteArray>{"RU 01", "RU 01"}));
     }
 
+    // Started where nothing can stop it (no job control: the stop is not
+    // carried out), Ctrl-Z leaves lintrop running in raw mode.
+    void ctrlZWithoutJobControlKeepsRawMode()
+    {
+        TmuxConsole console;
+        startConsole(console);
+        termios t{};
+        QVERIFY(console.terminalSettings(t));
+        const QString raw = SettingsText(t);
+        runSteps(console, {{{"1"}, "MATRIX OPERATIONS"}});
+        QVERIFY(console.send({"C-z"}));
+        runSteps(console, {{{"f"}, "04,04<CR>"}});
+        QVERIFY(console.terminalSettings(t));
+        QCOMPARE(SettingsText(t), raw);
+    }
+
     void endOfInputEndsCleanly()
     {
         QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
