@@ -5,6 +5,7 @@
 #include "platform/serial.h"
 
 #include <cstdint>
+#include <string>
 
 class ConsolePort {
 public:
@@ -13,6 +14,9 @@ public:
     // Opens the device named "COM1:".."COM4:"; false when that failed. The
     // caller closes an open port first.
     virtual bool Open(const char* name) = 0;
+    // Why the last Open failed, in the system's words, such as
+    // "/dev/ttyS2: No such file or directory".
+    virtual std::string OpenFailure() const = 0;
     virtual bool IsOpen() const = 0;
     // Closes the port and forgets it at once; nothing happens when none is open.
     virtual void Close() = 0;

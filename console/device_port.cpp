@@ -2,10 +2,20 @@
 
 #include "platform/clock.h"
 
+#include <cerrno>
+#include <cstring>
+
 bool DevicePort::Open(const char* name)
 {
     handle_ = platform::OpenComPortByName(name);
-    return IsOpen();
+    if (IsOpen())
+        return true;
+    const int error = errno;
+    // The device the name stands for (COMn in the environment, or the
+    // system's own), so that a wrong setting shows.
+    const std::string device = platform::ComDevicePath(platform::ComNumberFromName(name));
+    openFailure_ = (device.empty() ? std::string() : device + ": ") + std::strerror(error);
+    return false;
 }
 
 void DevicePort::Close()

@@ -11,6 +11,7 @@ public:
     DevicePort& operator=(const DevicePort&) = delete;
 
     bool Open(const char* name) override;
+    std::string OpenFailure() const override { return openFailure_; }
     bool IsOpen() const override { return handle_ != platform::kInvalidSerial; }
     void Close() override;
 
@@ -28,4 +29,5 @@ public:
 
 private:
     platform::SerialHandle handle_ = platform::kInvalidSerial;
+    std::string openFailure_;
 };

@@ -2,12 +2,17 @@
 #include "console/console_menus.h"
 #include "console/device_port.h"
 #include "console/info_options.h"
+#include "platform/standard_descriptors.h"
 #include "platform/terminal_input.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // First of all: the serial port must never become standard input (keys
+    // read from the switch line) or output (menus written onto it).
+    if (!platform::OpenStandardDescriptors("lintrop"))
+        return 1;
     // Before the terminal is switched to single keys and COM1 is opened.
     if (AnswerInfoOption(argc, argv, stdout))
         return 0;

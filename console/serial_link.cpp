@@ -37,7 +37,8 @@ int SerialLink::ConfigurePort()
 int SerialLink::OpenPort()
 {
     if (!port_.Open(settings_.portName))
-        std::fprintf(out_, "\nCould not open Comm port %s\n", settings_.portName);
+        std::fprintf(out_, "\nCould not open Comm port %s (%s)\n", settings_.portName,
+                     port_.OpenFailure().c_str());
     if (ConfigurePort() != 0)
         return 1;
     platform::SerialTimeouts timeouts;

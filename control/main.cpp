@@ -6,9 +6,15 @@
 
 #include "control/guimain.h"
 #include "control/infooptions.h"
+#include "platform/standard_descriptors.h"
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit, a socket or a serial port takes a descriptor: none
+    // of them may become standard input, output or error, where the debug
+    // and error text of the program would go into it.
+    if (!platform::OpenStandardDescriptors("pellor2"))
+        return 1;
     if (AnswerInfoOption(argc, argv))
         return 0;
     // Decided before the toolkit sees the command line: only the first

@@ -164,11 +164,14 @@ void NoteOpenResult(int n, const std::string& path, int error)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// Closes a descriptor whose set-up failed and reports why.
+// Reports why COM port n could not be opened; errno keeps the reason for the
+// caller.
 SerialHandle FailOpen(int n, const std::string& path, int fd, int error)
 {
-    close(fd);
+    if (fd >= 0)
+        close(fd);
     NoteOpenResult(n, path, error);
+    errno = error;
     return kInvalidSerial;
 }
 
@@ -177,13 +180,13 @@ SerialHandle FailOpen(int n, const std::string& path, int fd, int error)
 SerialHandle OpenComPort(int n)
 {
     const std::string path = ComDevicePath(n);
-    if (path.empty())
-        return kInvalidSerial;
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        NoteOpenResult(n, path, errno);
+    if (path.empty()) {
+        errno = ENODEV;
         return kInvalidSerial;
     }
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FailOpen(n, path, fd, errno);
 
     // TIOCEXCL keeps other programs out (root passes it); the lock also keeps
     // out a second open from this process and from root. The settings found

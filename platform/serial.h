@@ -49,9 +49,11 @@ int ComNumberFromName(const char* name);
 // A device that is there but cannot be used (busy, no permission) is named
 // with the system's reason in one line on standard error, once per port
 // until the reason changes; a missing device is passed over in silence.
+// On kInvalidSerial, errno tells why, for a caller that says so itself.
 SerialHandle OpenComPort(int n);
 
-// Same by name ("COM1:" .. "COM4:" or "COM7").
+// Same by name ("COM1:" .. "COM4:" or "COM7"); errno ENODEV for a name that
+// is no COM port.
 SerialHandle OpenComPortByName(const char* name);
 
 // Closes the device and forgets its time-out record. First the terminal

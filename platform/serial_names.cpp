@@ -2,6 +2,7 @@
 #include "platform/serial.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform {
@@ -44,7 +45,10 @@ int ComNumberFromName(const char* name)
 SerialHandle OpenComPortByName(const char* name)
 {
     const int n = ComNumberFromName(name);
-    return n > 0 ? OpenComPort(n) : kInvalidSerial;
+    if (n > 0)
+        return OpenComPort(n);
+    errno = ENODEV;
+    return kInvalidSerial;
 }
 
 } // namespace platform

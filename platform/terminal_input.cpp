@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,26 +15,114 @@ namespace platform {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndSignalCount = int(std::size(kEndSignals));
+// A stop from the terminal (Ctrl-Z) and the continue after it (fg, bg).
+constexpr int kStopSignals[] = {SIGTSTP, SIGCONT};
+constexpr int kStopSignalCount = int(std::size(kStopSignals));
 
 termios savedSettings{};
+termios rawSettings{};
+// Set while the terminal is meant to be raw (also while a stop has handed it
+// back), and while it has our raw settings.
 volatile std::sig_atomic_t rawActive = 0;
-struct sigaction savedActions[3];
-bool handlersInstalled = false;
+volatile std::sig_atomic_t terminalRaw = 0;
+struct sigaction savedEndActions[kEndSignalCount];
+struct sigaction savedStopActions[kStopSignalCount];
+bool endHandlersInstalled = false;
+bool stopHandlersInstalled = false;
 
-// Runs inside a signal handler: only async-signal-safe calls.
+// The handlers below run inside a signal handler: only async-signal-safe
+// calls, and errno as the interrupted code left it.
+
 void RestoreOnSignal(int sig)
 {
-    if (rawActive) {
+    // Also from the background (SIGTTOU is blocked here): a job stopped
+    // with SIGSTOP and killed keeps no raw terminal either.
+    if (rawActive && terminalRaw)
         tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-        rawActive = 0;
-    }
+    rawActive = 0;
+    terminalRaw = 0;
     // Nothing after this handler runs: the serial ports are given back here
     // or stay exclusive and raw.
     GiveBackHeldPortsFromSignal();
     // End the way the signal would have ended us without the handler.
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// The terminal's settings are ours to change only while this process is in
+// its foreground: in the background the shell owns them (and a change would
+// only stop us with SIGTTOU).
+bool InForeground()
+{
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Raw mode again after a continue; one in the background leaves it to the
+// continue after the next `fg`.
+void ReapplyRaw()
+{
+    if (rawActive && InForeground()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings);
+        terminalRaw = 1;
+    }
+}
+
+// Installs handler for sig with every signal handled here blocked while it
+// runs: one handler at a time, and a second end signal waits while the first
+// ends us. With `found`, the action there before is kept in it, and a signal
+// ignored from the start (nohup, a background job of a script) stays ignored.
+void Install(int sig, void (*handler)(int), int flags, struct sigaction* found)
+{
+    if (found) {
+        sigaction(sig, nullptr, found);
+        if (found->sa_handler == SIG_IGN)
+            return;
+    }
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kEndSignals)
+        sigaddset(&action.sa_mask, other);
+    for (const int other : kStopSignals)
+        sigaddset(&action.sa_mask, other);
+    sigaddset(&action.sa_mask, SIGTTOU);
+    sigaction(sig, &action, nullptr);
+}
+
+// The program goes on after a stop or a continue: its terminal writes and
+// waits are not to fail with EINTR.
+constexpr int kStopHandlerFlags = SA_RESTART;
+
+void OnStopSignal(int sig)
+{
+    const int savedErrno = errno;
+    if (sig == SIGTSTP) {
+        // The shell gets its terminal back as we found it. The serial port
+        // stays as it is: we still hold it open, and a line left with the
+        // settings it was found with could echo a unit's late answer back
+        // onto the line as a command.
+        if (terminalRaw && InForeground()) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+            terminalRaw = 0;
+        }
+        // Stop for real: the default action, delivered as soon as it is
+        // unblocked. Without a stop (an orphaned process group ignores it)
+        // raise simply returns.
+        signal(SIGTSTP, SIG_DFL);
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        raise(SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        // Continued (the mask goes back when the handler returns).
+        sigprocmask(SIG_BLOCK, &stop, nullptr);
+        Install(SIGTSTP, OnStopSignal, kStopHandlerFlags, nullptr);
+    }
+    ReapplyRaw();
+    errno = savedErrno;
 }
 
 void RestoreAtExit() { TerminalInput::Restore(); }
@@ -43,20 +132,10 @@ void RestoreAtExit() { TerminalInput::Restore(); }
 TerminalInput::TerminalInput()
 {
     // Also when keys come from a pipe: the ports are given back all the
-    // same. A signal ignored from the start (nohup, a background job of a
-    // script) stays ignored.
-    struct sigaction action{};
-    action.sa_handler = RestoreOnSignal;
-    // One handler at a time: a second signal waits, and the first ends us.
-    sigemptyset(&action.sa_mask);
-    for (const int sig : kEndSignals)
-        sigaddset(&action.sa_mask, sig);
-    for (int i = 0; i < 3; ++i) {
-        sigaction(kEndSignals[i], nullptr, &savedActions[i]);
-        if (savedActions[i].sa_handler != SIG_IGN)
-            sigaction(kEndSignals[i], &action, nullptr);
-    }
-    handlersInstalled = true;
+    // same.
+    for (int i = 0; i < kEndSignalCount; ++i)
+        Install(kEndSignals[i], RestoreOnSignal, 0, &savedEndActions[i]);
+    endHandlersInstalled = true;
 
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0)
         return;
@@ -66,24 +145,35 @@ TerminalInput::TerminalInput()
         exitHookSet = true;
     }
 
-    termios raw = savedSettings;
+    rawSettings = savedSettings;
     // Keys one by one without echo; CR stays CR; Ctrl+S/Ctrl+Q are keys.
     // Ctrl+C still raises SIGINT, and output processing stays as it was.
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
-    raw.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    rawSettings.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+    rawSettings.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    rawSettings.c_cc[VMIN] = 1;
+    rawSettings.c_cc[VTIME] = 0;
     rawActive = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    terminalRaw = 1;
+
+    // Only a terminal in raw mode has anything to hand over on a stop.
+    for (int i = 0; i < kStopSignalCount; ++i)
+        Install(kStopSignals[i], OnStopSignal, kStopHandlerFlags, &savedStopActions[i]);
+    stopHandlersInstalled = true;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings);
 }
 
 TerminalInput::~TerminalInput()
 {
     Restore();
-    if (handlersInstalled) {
-        for (int i = 0; i < 3; ++i)
-            sigaction(kEndSignals[i], &savedActions[i], nullptr);
-        handlersInstalled = false;
+    if (stopHandlersInstalled) {
+        for (int i = 0; i < kStopSignalCount; ++i)
+            sigaction(kStopSignals[i], &savedStopActions[i], nullptr);
+        stopHandlersInstalled = false;
+    }
+    if (endHandlersInstalled) {
+        for (int i = 0; i < kEndSignalCount; ++i)
+            sigaction(kEndSignals[i], &savedEndActions[i], nullptr);
+        endHandlersInstalled = false;
     }
 }
 
@@ -92,7 +182,10 @@ void TerminalInput::Restore()
     if (!rawActive)
         return;
     rawActive = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+    if (terminalRaw) {
+        terminalRaw = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+    }
 }
 
 int TerminalInput::NextByte(int waitMs)

@@ -57,6 +57,7 @@ public:
         open_ = !failOpen;
         return open_;
     }
+    std::string OpenFailure() const override { return "/dev/fake: No such device"; }
     bool IsOpen() const override { return open_; }
     void Close() override
     {

@@ -9,7 +9,9 @@
 
 #include "platform/clock.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -90,6 +92,39 @@ private slots:
         QCOMPARE(link.OpenPort(), 1);
         unsetenv("COM1");
         ExpectQuietTimeout(link);
+    }
+
+    // The console says why its port did not open, naming the device the
+    // port name stands for.
+    void openFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("device"); // "pty": a pty that another port holds
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing") << "/nonexistent/device" << ENOENT;
+        QTest::newRow("not a terminal") << "/dev/null" << ENOTTY;
+        QTest::newRow("held by another port") << "pty" << EBUSY;
+    }
+    void openFailureSaysWhy()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, error);
+        PtyLine line(1);
+        QVERIFY(line.ok());
+        DevicePort holder;
+        if (device == "pty") {
+            QVERIFY(holder.Open("COM1:"));
+            device = QString::fromStdString(line.slavePath());
+        } else {
+            setenv("COM1", device.toLocal8Bit().constData(), 1);
+        }
+        DevicePort port;
+        ConsoleSettings settings;
+        MemOut out;
+        SerialLink link(port, settings, out.file());
+        QCOMPARE(link.OpenPort(), 1);
+        const std::string said = "\nCould not open Comm port COM1: (" + device.toStdString() + ": "
+                                 + std::strerror(error) + ")\n";
+        QCOMPARE(out.text().substr(0, said.size()), said);
     }
 
     void silentUnitTimesOutWithoutSpinning()

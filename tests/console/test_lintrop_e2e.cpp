@@ -44,6 +44,19 @@ bool OrdinaryUserCanOpen(const QString& device)
            && opener.exitCode() == 0;
 }
 
+// A process's state letter from /proc ('T' stopped); 0 when it is gone.
+char ProcessState(int pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')'); // the name in parentheses may hold anything
+    return end >= 0 && end + 2 < text.size() ? text.at(end + 2) : 0;
+}
+
+QString SettingsText(const termios& t) { return QString::fromStdString(TerminalSettingsText(t)); }
+
 bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_iflag & ICRNL); }
 bool IsCooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL); }
 
@@ -208,6 +221,7 @@ private slots:
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGQUIT") << int(SIGQUIT);
     }
     void signalRestoresTheTerminal()
     {
@@ -271,6 +285,7 @@ private slots:
         QTest::newRow("SIGINT") << int(SIGINT) << true;
         QTest::newRow("SIGTERM") << int(SIGTERM) << true;
         QTest::newRow("SIGHUP") << int(SIGHUP) << true;
+        QTest::newRow("SIGQUIT") << int(SIGQUIT) << true;
         QTest::newRow("SIGTERM, keys from a pipe") << int(SIGTERM) << false;
     }
     void lineIsLeftAsFound()
@@ -329,6 +344,81 @@ private slots:
         QCOMPARE(QString::fromStdString(TerminalSettingsText(after)),
                  QString::fromStdString(TerminalSettingsText(before)));
         QVERIFY(OrdinaryUserCanOpen(emu_.ptyPath()));
+    }
+
+    // In a shell with job control: Ctrl-Z hands the shell its terminal with
+    // the settings it had, while the line stays held as lintrop set it; `fg`
+    // brings raw mode back (one key works without Enter); Ctrl-\ ends lintrop
+    // as the other end signals do, terminal and line as before it started.
+    void stopContinueAndQuitKeepSettings()
+    {
+        QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
+        QVERIFY(emu_.addUnit(1, 4, 4));
+        const std::string line = emu_.ptyPath().toStdString();
+        const QString prompt = "lintrop-test$ ";
+        TmuxConsole console;
+        QVERIFY2(console.startShell(emu_.ptyPath(), prompt), qPrintable(console.lastError()));
+        QVERIFY2(console.waitFor(prompt), qPrintable(console.lastError()));
+        termios t{};
+        QVERIFY(console.terminalSettings(t));
+        const QString shellTerminal = SettingsText(t);
+        QVERIFY(ReadTerminalSettings(line, t));
+        const QString lineFound = SettingsText(t);
+
+        QVERIFY(console.send({LINTROP_BIN, "Enter"}));
+        QVERIFY2(console.waitFor(kMenuPrompt), qPrintable(console.lastError()));
+        runSteps(console, {{{"1"}, "MATRIX OPERATIONS"}, {{"f"}, "04,04<CR>"}, {{"Enter"}, "MATRIX OPERATIONS"}});
+        QVERIFY(console.terminalSettings(t));
+        QVERIFY(IsRaw(t));
+        const QString raw = SettingsText(t);
+        // Only root gets past the line's exclusive open to look while it is held.
+        termios held{};
+        const bool canLook = ReadTerminalSettings(line, held);
+        const int pid = console.pid();
+        QVERIFY(pid > 0);
+
+        QVERIFY(console.send({"C-z"}));
+        QVERIFY(QTest::qWaitFor([&] { return ProcessState(pid) == 'T'; }, 20000));
+        QVERIFY(console.terminalSettings(t));
+        QCOMPARE(SettingsText(t), shellTerminal);
+        if (canLook) {
+            QVERIFY(ReadTerminalSettings(line, t));
+            QCOMPARE(SettingsText(t), SettingsText(held));
+        }
+
+        QVERIFY(console.send({"fg", "Enter"}));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ProcessState(pid) != 'T' && console.terminalSettings(t) && SettingsText(t) == raw; },
+            20000));
+        runSteps(console, {{{"f"}, "04,04<CR>"}});
+        if (canLook) {
+            QVERIFY(ReadTerminalSettings(line, t));
+            QCOMPARE(SettingsText(t), SettingsText(held));
+        }
+
+        QVERIFY(console.send({"C-\\"}));
+        runSteps(console, {{{"echo ended $?", "Enter"}, "ended 131"}}); // 128 + SIGQUIT
+        QVERIFY(console.terminalSettings(t));
+        QCOMPARE(SettingsText(t), shellTerminal);
+        QVERIFY(ReadTerminalSettings(line, t));
+        QCOMPARE(SettingsText(t), lineFound);
+        QCOMPARE(emu_.logCommands(), (QList<QByteArray>{"RU 01", "RU 01"}));
+    }
+
+    // Started where nothing can stop it (no job control: the stop is not
+    // carried out), Ctrl-Z leaves lintrop running in raw mode.
+    void ctrlZWithoutJobControlKeepsRawMode()
+    {
+        TmuxConsole console;
+        startConsole(console);
+        termios t{};
+        QVERIFY(console.terminalSettings(t));
+        const QString raw = SettingsText(t);
+        runSteps(console, {{{"1"}, "MATRIX OPERATIONS"}});
+        QVERIFY(console.send({"C-z"}));
+        runSteps(console, {{{"f"}, "04,04<CR>"}});
+        QVERIFY(console.terminalSettings(t));
+        QCOMPARE(SettingsText(t), raw);
     }
 
     void endOfInputEndsCleanly()

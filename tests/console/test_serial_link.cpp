@@ -197,7 +197,7 @@ private slots:
         QTest::addColumn<bool>("leftOpen");
 
         QTest::newRow("open") << "open"
-                              << std::string("\nCould not open Comm port COM3:\n"
+                              << std::string("\nCould not open Comm port COM3: (/dev/fake: No such device)\n"
                                              "\nError in Getting status for the serial port COM3:\n")
                               << false;
         QTest::newRow("get state") << "getState"

@@ -12,7 +12,8 @@
 namespace {
 
 const QStringList kKeyNames = {"Enter", "Escape", "BSpace", "Up", "Down", "Left", "Right", "Home", "End",
-                               "DC", "IC", "PPage", "NPage", "F1", "F5", "F11", "F12"};
+                               "DC", "IC", "PPage", "NPage", "F1", "F5", "F11", "F12",
+                               "C-z", "C-\\"};
 
 QString ShellQuote(const QString& s)
 {
@@ -51,6 +52,21 @@ bool TmuxConsole::tmux(const QStringList& args, QByteArray* out)
 bool TmuxConsole::start(const QString& program, const QString& comPath,
                         const QStringList& arguments)
 {
+    QString command = ShellQuote(program);
+    for (const QString& argument : arguments)
+        command += ' ' + ShellQuote(argument);
+    return startScript(QString("COM1=%1 %2; echo $? > %3; sleep 600")
+                           .arg(ShellQuote(comPath), command, ShellQuote(dir_.filePath("exit"))));
+}
+
+bool TmuxConsole::startShell(const QString& comPath, const QString& prompt)
+{
+    return startScript(QString("unset ENV; export COM1=%1 PS1=%2; exec sh -i")
+                           .arg(ShellQuote(comPath), ShellQuote(prompt)));
+}
+
+bool TmuxConsole::startScript(const QString& script)
+{
     if (!dir_.isValid())
         return false;
     QFile conf(dir_.filePath("tmux.conf"));
@@ -58,13 +74,8 @@ bool TmuxConsole::start(const QString& program, const QString& comPath,
         return false;
     conf.write("set -g history-limit 100000\n");
     conf.close();
-    QString command = ShellQuote(program);
-    for (const QString& argument : arguments)
-        command += ' ' + ShellQuote(argument);
-    const QString script = QString("COM1=%1 %2; echo $? > %3; sleep 600")
-                               .arg(ShellQuote(comPath), command,
-                                    ShellQuote(dir_.filePath("exit")));
-    if (!tmux({"new-session", "-d", "-s", "t", "-x", "120", "-y", "50", script}))
+    // A program that a signal such as SIGQUIT ends leaves no core file.
+    if (!tmux({"new-session", "-d", "-s", "t", "-x", "120", "-y", "50", "ulimit -c 0; " + script}))
         return false;
     QByteArray tty;
     if (!tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"}, &tty))

@@ -19,8 +19,11 @@ public:
     // comPath; afterwards the pane's shell records the exit status.
     bool start(const QString& program, const QString& comPath,
                const QStringList& arguments = {});
+    // An interactive shell with job control instead, COM1 set to comPath in
+    // its environment; the test types the commands.
+    bool startShell(const QString& comPath, const QString& prompt);
 
-    // Keys in tmux's names ("Enter", "Escape", "BSpace"); any other entry is
+    // Keys in tmux's names ("Enter", "Escape", "BSpace", "C-z"); any other entry is
     // typed as literal text.
     bool send(const QStringList& keys);
     // Waits until text is on the pane at all.
@@ -36,6 +39,7 @@ public:
     QString lastError() const { return lastError_; }
 
 private:
+    bool startScript(const QString& script);
     bool tmux(const QStringList& args, QByteArray* out = nullptr);
     bool waitForCount(const QString& text, int count, int timeoutMs);
 

@@ -77,6 +77,9 @@ std::vector<std::string> ControlInterpreter::Handle(const std::string& text)
         result = Set(words, text);
     } else if (words[0] == "fault") {
         result = SetFault(words);
+    } else if (words[0] == "send" && words.size() >= 2) {
+        line_.SendUnasked(UnescapeBytes(RestAfterWords(text, 1)));
+        result = kOk;
     } else if (words[0] == "state") {
         result = State(words, out);
     } else if (words[0] == "log") {

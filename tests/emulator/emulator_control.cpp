@@ -190,6 +190,11 @@ bool SwitchEmulator::setMuted(int address, bool output, int port, bool muted)
                        .arg(int(muted)));
 }
 
+bool SwitchEmulator::sendUnasked(const QByteArray& bytes)
+{
+    return command("send " + QString::fromStdString(emulator::EscapeBytes(bytes.toStdString())));
+}
+
 bool SwitchEmulator::setWebSettings(int address, const QByteArray& ip, const QByteArray& mask,
                                     const QByteArray& gateway, int timeoutSeconds)
 {

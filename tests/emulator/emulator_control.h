@@ -93,6 +93,10 @@ public:
     bool setWebSettings(int address, const QByteArray& ip, const QByteArray& mask,
                         const QByteArray& gateway, int timeoutSeconds);
 
+    // Sends bytes to the host at once, as a line that babbles; dropped when
+    // nobody has the line open.
+    bool sendUnasked(const QByteArray& bytes);
+
     // The unit's state; inputs == 0 when there is no such unit.
     EmulatedUnitState unitState(int address);
 

@@ -38,6 +38,8 @@ public:
 
     // Bytes that arrived from the host at time now.
     void Receive(const std::string& bytes, std::int64_t now);
+    // Bytes the line sends unasked, due at once (a babbling line).
+    void SendUnasked(const std::string& bytes) { Schedule(0, bytes); }
 
     // Removes and returns the bytes due at or before now, in order.
     std::string TakeDue(std::int64_t now);

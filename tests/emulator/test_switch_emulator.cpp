@@ -35,6 +35,7 @@ private slots:
     void faultModes();
     void splitReplyArrivesLater();
     void floodStopsWhenSwitchedOff();
+    void sendsUnaskedBytes();
     void logsEveryCommandWithTime();
     void peerMayCloseAndReopen();
     void startedByHand();
@@ -278,6 +279,16 @@ void TestSwitchEmulator::floodStopsWhenSwitchedOff()
     QVERIFY(emu_.setFault(1, EmulatorFault::None));
     peer_.readFor(50);
     QCOMPARE(peer_.readFor(100), QByteArray());
+}
+
+// Bytes the test has the line send unasked reach the host as they are, and
+// the log, which holds what the host sent, stays empty.
+void TestSwitchEmulator::sendsUnaskedBytes()
+{
+    const QByteArray bytes("1e\r\x00\\", 5);
+    QVERIFY(emu_.sendUnasked(bytes));
+    QCOMPARE(peer_.readExpecting(5), bytes);
+    QVERIFY(emu_.logCommands().isEmpty());
 }
 
 void TestSwitchEmulator::logsEveryCommandWithTime()
