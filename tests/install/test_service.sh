@@ -9,8 +9,9 @@
 # file says) and serves its units' 01 lines; its exposure as systemd rates
 # it; the IP lines of a drop-in keep out a client from another address
 # (where systemd can load BPF programs); stopped, it ends with status 0;
-# killed, systemd starts it again; a purge leaves neither its state folder
-# nor its environment file.
+# killed, systemd starts it again; started while another program holds its
+# TCP port, it fails saying why and is started again until it serves; a
+# purge leaves neither its state folder nor its environment file.
 #
 # Skipped (77), saying why, only where no container can be booted here.
 #
@@ -210,6 +211,29 @@ wait_for 60 "systemd started the killed monitor again" restarted
 [ "$(show NRestarts)" -ge 1 ] || fail "NRestarts=$(show NRestarts)"
 accepts() { ctr timeout 5 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9901' 2>/dev/null; }
 wait_for 60 "the restarted monitor accepts clients" accepts
+
+# --- its TCP port held when it starts (a monitor started by hand, any
+# program): the unit fails, says why in the journal and is started again
+# until the port is free; then it serves and scans as after a normal start
+ctr systemctl stop pellor2 || fail "systemctl stop before holding the port"
+since=$(ctr date +%s)
+env "$(tag holder)" nsenter -t "$leader" -n nc -4 -l 9901 </dev/null >/dev/null 2>&1 &
+holder=$!
+holds() { nsenter -t "$leader" -n ss -Hltn 'sport = :9901' | grep -q .; }
+wait_for 10 "the port was held" holds
+ctr systemctl start pellor2 || fail "systemctl start with the port held"
+refusals() { ctr journalctl -u pellor2 --no-pager -o cat --since "@$since" | grep -c "^Cannot listen on TCP port 9901: Address already in use" || true; }
+# Twice: the failure after a restart is retried as well.
+refused_twice() {
+  [ "$(refusals)" -ge 2 ] && { [ "$(show SubState)" = auto-restart ] || [ "$(show ActiveState)" = failed ]; }
+}
+wait_for 60 "the held port made the monitor fail, say why and restart, twice" refused_twice
+[ "$(show Result)" = exit-code ] || fail "held port: Result=$(show Result)"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+freed=$SECONDS
+wait_for 60 "a client got unit 1's 01 line once the port was free" serves
+echo "held port: refused $(refusals) times; served $((SECONDS - freed)) s after the port was free"
 
 # --- purge: stopped, and nothing of the site's service left
 ctr apt-get purge -y -q pellor2 >"$tmp/purge.log" 2>&1 </dev/null || fail "apt purge: $(tail -n 20 "$tmp/purge.log")"

@@ -1,17 +1,23 @@
 // Start-up of the monitor on TCP port 9901: the first start with fresh
-// options, a second monitor that cannot listen, launching the control
-// program from the switch list, and the role choice of pellor2's entry.
+// options, a second monitor that cannot listen (with a window and without
+// a display), launching the control program from the switch list, and the
+// role choice of pellor2's entry.
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
+#include "tests/common/standard_error.h"
 #include "windowmonitor.h"
 
 namespace {
@@ -67,6 +73,7 @@ private slots:
     void storedPeriodsFollowTheTimerRules_data();
     void storedPeriodsFollowTheTimerRules();
     void monitorThatCannotListenStaysIdleUntilDiscover();
+    void monitorWithoutDisplayEndsWhenItCannotListen();
     void doubleClickLaunchesUnlessLocalClient();
     void firstArgumentChoosesRole_data();
     void firstArgumentChoosesRole();
@@ -146,10 +153,23 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     QVERIFY2(StartSilentLine(emulator), qPrintable(emulator.lastError()));
 
     WindowMonitor monitor;
-    monitor.Go();
+    const QString said = QString::fromStdString(StandardErrorOf([&] { monitor.Go(); }));
     QTest::qWait(100);
     QCOMPARE(StoredRunTimes(), 1);
     QVERIFY(!monitor.HasServer());
+    QVERIFY(monitor.isVisible());
+    // Said on standard error and in a box over the window, which stays.
+    const QString reason =
+        QStringLiteral("Cannot listen on TCP port 9901: ") + QString::fromLocal8Bit(strerror(EADDRINUSE));
+    QVERIFY2(said.startsWith(reason) && said.endsWith('\n') && said.count('\n') == 1,
+             qPrintable(said));
+    auto* box = monitor.findChild<QMessageBox*>(QStringLiteral("not listening box"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY2(box->text().startsWith(reason), qPrintable(box->text()));
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(WaitUntil([&] { return !monitor.findChild<QMessageBox*>(); }, 5000));
     QVERIFY(monitor.isVisible());
     QVERIFY(emulator.logCommands().isEmpty());
     QVERIFY(!monitor.FullTimer()->isActive());
@@ -160,6 +180,25 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     QVERIFY(monitor.FullTimer()->isActive());
     QVERIFY(monitor.KnownTimer()->isActive());
     QVERIFY(!monitor.HasServer());  // never retried
+}
+
+// Where no one sees a window (the service), an idle monitor would look
+// healthy: it ends instead, non-zero, saying why.
+void TestMonitorStartup::monitorWithoutDisplayEndsWhenItCannotListen()
+{
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
+    QVERIFY(WaitForFreePort());
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::AnyIPv4, 9901));
+    QProcess program;
+    program.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("Cannot listen on TCP port 9901: ")
+                           + QString::fromLocal8Bit(strerror(EADDRINUSE))),
+             qPrintable(said));
 }
 
 void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()

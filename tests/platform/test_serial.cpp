@@ -5,6 +5,7 @@
 #include "platform/serial.h"
 #include "tests/common/cpu_clock.h"
 #include "tests/common/own_time.h"
+#include "tests/common/standard_error.h"
 #include "tests/common/pty_line.h"
 #include "tests/common/terminal_settings.h"
 
@@ -68,28 +69,6 @@ int RunUnprivileged(const std::function<int()>& body)
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-// What run wrote to standard error (also from a child process it forks).
-std::string StandardErrorOf(const std::function<void()>& run)
-{
-    std::fflush(stderr);
-    FILE* capture = std::tmpfile();
-    if (!capture)
-        return "(no capture file)";
-    const int saved = dup(STDERR_FILENO);
-    dup2(fileno(capture), STDERR_FILENO);
-    run();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text;
-    std::rewind(capture);
-    char chunk[256];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, capture)) > 0;)
-        text.append(chunk, n);
-    std::fclose(capture);
-    return text;
 }
 
 // A COM port on a fresh pty, opened through the layer and closed at the end.
