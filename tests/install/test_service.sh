@@ -141,6 +141,10 @@ ctr dpkg -S "$(show FragmentPath)" >/dev/null 2>&1 || fail "dpkg -S finds no pac
 # --- as a site sets it up: the line in the environment file, and a drop-in
 # that allows a pseudo-terminal as the file says
 ctr sh -c "echo COM1=$line >>/etc/default/pellor2"
+# Settings the file's comments warn of: a comment after a value, quotes
+# and a variable.
+# shellcheck disable=SC2016  # the file's own text
+ctr sh -c 'printf "%s\n" "COM2=/dev/ttyUSB9 # the second adapter" "COM3=\"/dev/ttyS0\" \$HOME" >>/etc/default/pellor2'
 dropin=/etc/systemd/system/pellor2.service.d
 ctr mkdir -p "$dropin"
 ctr sh -c "printf '[Service]\nDeviceAllow=char-pts rw\n' >$dropin/line.conf"
@@ -161,6 +165,10 @@ serves() { [[ $(client) == *"01:(c1;s1;"* ]]; }
 ctr systemctl enable --now pellor2 2>/dev/null || fail "systemctl enable --now"
 [ "$(show ActiveState)" = active ] || fail "not active after start: $(show ActiveState)"
 pid=$(show MainPID)
+# systemd reports the process before it has become the monitor (still
+# root, setting up its sandbox).
+runs_monitor() { [ "$(ctr cat "/proc/$pid/comm" 2>/dev/null)" = pellor2 ]; }
+wait_for 30 "the service's process became the monitor" runs_monitor
 status=$(ctr cat "/proc/$pid/status")
 uid=$(awk '/^Uid:/ { print $2 }' <<<"$status")
 [ "$uid" -ne 0 ] || fail "the monitor runs as root"
@@ -194,6 +202,19 @@ else
 fi
 ctr rm "$dropin/clients.conf"
 ctr systemctl daemon-reload
+
+# --- the journal says what became of every COM port it watches, with the
+# values as systemd read them: a comment after a value is part of it, a
+# variable is not replaced
+said_ports() { ctr journalctl -u pellor2 --no-pager -o cat | grep '^COM' | sort -u; }
+said_com4() { said_ports | grep -q '^COM4 '; }
+wait_for 60 "the journal said what became of COM4" said_com4
+ports=$(said_ports)
+absent="does not exist (No such file or directory)"
+for expected in "COM1 ($line): opened" "COM2 (/dev/ttyUSB9 # the second adapter): $absent" \
+  "COM3 (/dev/ttyS0\$HOME): $absent" "COM4 (/nonexistent/COM4): $absent"; do
+  grep -qxF "$expected" <<<"$ports" || fail "the journal does not say \"$expected\": $ports"
+done
 
 # --- stop: success and status 0
 ctr systemctl stop pellor2 || fail "systemctl stop"
