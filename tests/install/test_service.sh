@@ -233,6 +233,15 @@ wait_for 60 "systemd started the killed monitor again" restarted
 accepts() { ctr timeout 5 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9901' 2>/dev/null; }
 wait_for 60 "the restarted monitor accepts clients" accepts
 
+# --- a device it may not open: the reason, and no group named by the id
+# its own user namespace shows for dialout ("nogroup")
+chmod 600 "$emu_pty"
+ctr systemctl restart pellor2 || fail "restart with the line closed to it"
+denied="COM1 ($line): cannot be opened: Permission denied (join the group that owns the device)"
+said_denied() { ctr journalctl -u pellor2 --no-pager -o cat | grep -qxF "$denied"; }
+wait_for 30 "the journal said: $denied" said_denied
+chmod 660 "$emu_pty"
+
 # --- its TCP port held when it starts (a monitor started by hand, any
 # program): the unit fails, says why in the journal and is started again
 # until the port is free; then it serves and scans as after a normal start
