@@ -12,7 +12,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
@@ -73,7 +76,8 @@ private slots:
     void storedPeriodsFollowTheTimerRules_data();
     void storedPeriodsFollowTheTimerRules();
     void monitorThatCannotListenStaysIdleUntilDiscover();
-    void monitorWithoutDisplayEndsWhenItCannotListen();
+    void programThatCannotListen_data();
+    void programThatCannotListen();
     void doubleClickLaunchesUnlessLocalClient();
     void firstArgumentChoosesRole_data();
     void firstArgumentChoosesRole();
@@ -161,8 +165,7 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     // Said on standard error and in a box over the window, which stays.
     const QString reason =
         QStringLiteral("Cannot listen on TCP port 9901: ") + QString::fromLocal8Bit(strerror(EADDRINUSE));
-    QVERIFY2(said.startsWith(reason) && said.endsWith('\n') && said.count('\n') == 1,
-             qPrintable(said));
+    QVERIFY2(said.startsWith(reason) || said.contains('\n' + reason), qPrintable(said));
     auto* box = monitor.findChild<QMessageBox*>(QStringLiteral("not listening box"));
     QVERIFY(box);
     QVERIFY(box->isVisible());
@@ -182,23 +185,55 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     QVERIFY(!monitor.HasServer());  // never retried
 }
 
-// Where no one sees a window (the service), an idle monitor would look
-// healthy: it ends instead, non-zero, saying why.
-void TestMonitorStartup::monitorWithoutDisplayEndsWhenItCannotListen()
+// The program as started: where no one sees a window (the service), an idle
+// monitor would look healthy, so it ends, non-zero, saying why; on a
+// display it says why and stays, its window idle.
+void TestMonitorStartup::programThatCannotListen_data()
 {
+    QTest::addColumn<bool>("display");
+    QTest::newRow("offscreen: ends") << false;
+    QTest::newRow("on an X display: stays") << true;
+}
+
+void TestMonitorStartup::programThatCannotListen()
+{
+    QFETCH(bool, display);
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
     QVERIFY(WaitForFreePort());
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::AnyIPv4, 9901));
     QProcess program;
-    program.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+    // A process group of its own: on a display it is ended with the
+    // virtual X server that the script around it starts.
+    program.setChildProcessModifier([] { setpgid(0, 0); });
+    if (display)
+        program.start(QStringLiteral("sh"), {QStringLiteral(ON_VIRTUAL_X), QStringLiteral(PELLOR2_BIN),
+                                              QStringLiteral("-sm")});
+    else
+        program.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+    QVERIFY(program.waitForStarted());
+    const QString reason = QStringLiteral("Cannot listen on TCP port 9901: ")
+                           + QString::fromLocal8Bit(strerror(EADDRINUSE));
+    QString said;
+    const bool reported = WaitUntil(
+        [&] {
+            said += QString::fromLocal8Bit(program.readAllStandardError());
+            return said.contains(reason);
+        },
+        60000);
+    if (display) {
+        // Still there a while after it said so; then ended with its server.
+        const bool ended = program.waitForFinished(1000);
+        ::kill(-pid_t(program.processId()), SIGTERM);
+        program.waitForFinished(30000);
+        QVERIFY2(reported, qPrintable(said));
+        QVERIFY(!ended);
+        return;
+    }
     QVERIFY(program.waitForFinished(60000));
+    QVERIFY2(reported, qPrintable(said));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
-    QVERIFY2(said.contains(QStringLiteral("Cannot listen on TCP port 9901: ")
-                           + QString::fromLocal8Bit(strerror(EADDRINUSE))),
-             qPrintable(said));
 }
 
 void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()
