@@ -1,6 +1,7 @@
 // The two role starts of pellor2.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <memory>
@@ -30,12 +31,26 @@ int StartControlProgram(int argc, char** argv)
     return result;
 }
 
+namespace {
+
+// Platforms that draw windows where no one sees them: the service's and
+// the tests' (QT_QPA_PLATFORM=offscreen).
+bool WindowsAreUnseen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+} // namespace
+
 int StartMonitor(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // Shows itself. Deleted after the loop, before the application object,
     // so that its ports and server are closed in order.
     const auto monitor = std::make_unique<SwitchMonitor>(nullptr, nullptr, Qt::WindowFlags{});
+    // An idle window that no one sees would look like a healthy monitor.
+    monitor->EndWhenNotListening(WindowsAreUnseen());
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     // As its Quit button: the window closes, the running scan stops at its
     // next check, and the teardown closes the ports and the clients' links.

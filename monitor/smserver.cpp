@@ -1,8 +1,11 @@
 #include "monitor/smserver.h"
 
-#include <QHostAddress>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "monitor/switchmonitor.h"
+#include "platform/tcp_listen.h"
 
 SmServer::SmServer(SwitchMonitor* monitor, int port, int backlog, QObject* parent,
                    const char* name)
@@ -13,9 +16,19 @@ SmServer::SmServer(SwitchMonitor* monitor, int port, int backlog, QObject* paren
     connect(this, &SmServer::sig_newconnection, monitor,
             &SwitchMonitor::ProcessNewSmClientConnection);
     // IPv4 only, so that peers read as dotted quads ("127.0.0.1") rather
-    // than as IPv4-mapped IPv6 addresses.
+    // than as IPv4-mapped IPv6 addresses. The socket is made here and not by
+    // listen(): only then does a failure keep the system's own reason.
     setListenBacklogSize(backlog);
-    listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
+    int error = 0;
+    const int fd = platform::ListenOnEveryIPv4Address(static_cast<quint16>(port), backlog, error);
+    if (fd < 0) {
+        listenFailure = QString::fromLocal8Bit(std::strerror(error));
+        return;
+    }
+    if (!setSocketDescriptor(fd)) {
+        listenFailure = errorString();
+        ::close(fd);
+    }
 }
 
 void SmServer::incomingConnection(qintptr socketDescriptor)

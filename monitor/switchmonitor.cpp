@@ -101,9 +101,29 @@ void SwitchMonitor::Go()
 void SwitchMonitor::StartServerAndScan()
 {
     // Without a listening server no client could hear of a unit: stay idle
-    // until "&Discover" or a confirmed configuration.
+    // until "&Discover" or a confirmed configuration, or end where no window
+    // is seen.
     if (StartServer())
         emit StartScan();
+    else
+        ReportNotListening();
+}
+
+void SwitchMonitor::ShowNotListeningBox(const QString& reason)
+{
+    // Not modal: the window stays usable for a user who started a second
+    // monitor on purpose.
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Switch Monitor"),
+        reason
+            + QStringLiteral(".\n\nNo control program can connect to this monitor (another"
+                             " monitor may be running on this machine). It scans its COM ports"
+                             " only when you press Discover."),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("not listening box"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void SwitchMonitor::RunConfig()

@@ -126,7 +126,12 @@ public:
     bool DiscardRecord(int comPort, int unit);
 
     // ---- server and clients (switchmonitor_server.cpp) --------------------
+    // On failure, the reason is kept for ReportNotListening.
     bool StartServer();
+    // Says on standard error that port 9901 could not be listened on, and
+    // why; then ends the event loop (EndWhenNotListening) or says it in a
+    // box over the window, which stays idle.
+    void ReportNotListening();
     // The terminal copy, then the text to every client. Inside a burst the
     // bytes wait for the burst's end.
     void SendToAllClients(const QString& text);
@@ -160,6 +165,12 @@ public:
 
     // ---- start-up and window (switchmonitor.cpp) ------------------------
     void StartServerAndScan();
+
+    // Where no one sees the window (no display): a monitor that cannot
+    // listen ends with kNotListeningStatus instead of staying idle, so that
+    // whoever started it (a service manager) sees the failure.
+    void EndWhenNotListening(bool end) { endWhenNotListening = end; }
+    static constexpr int kNotListeningStatus = 1;
 
     // The record of (comPort, unit), null when none or out of range.
     SwitchState* Record(int comPort, int unit) const;
@@ -202,6 +213,9 @@ protected:
     void CreatePortTables();
     void DeletePortTables();
 
+    // The box over the window that says the monitor cannot listen.
+    void ShowNotListeningBox(const QString& reason);
+
     // Scan timers' periods applied: minutes and seconds; 0 or less stops.
     void RestartFullScanTimer();
     void RestartKnownScanTimer();
@@ -226,6 +240,9 @@ protected:
     QTimer* knownScanTimer = nullptr;
     char* readBuffer = nullptr;                    // kReadBufferSize bytes
     SmServer* server = nullptr;
+    // Why the last StartServer failed, and what follows.
+    QString listenFailure;
+    bool endWhenNotListening = false;
     bool quitting = false;
     QList<SmClientConnection*> clients;
     // The bytes of the burst under way, and whether one is.

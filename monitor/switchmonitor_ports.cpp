@@ -10,8 +10,10 @@
 #include "model/tristate.h"
 #include "common/endonsignals.h"
 #include "common/nullcheck.h"
+#include "common/standarderror.h"
 #include "monitor/win32comport.h"
 #include "platform/clock.h"
+#include "platform/serial.h"
 
 namespace {
 
@@ -36,6 +38,30 @@ Win32_Comport_v1_0_0* NewPortObject(int line)
     if (port)
         port->SetWakeDescriptor(EndSignalDescriptor());
     return port;
+}
+
+// Says what became of a COM port the first time it is tried, so that a
+// wrong device setting (a typo, a comment after the value, lines swallowed
+// by a quote) shows at start: one line per port. A device that is there but
+// cannot be used the serial layer names itself, with the reason.
+void SayPortOutcome(int comPort, bool opened)
+{
+    const int error = platform::LastOpenError(comPort);
+    QString outcome;
+    if (opened)
+        outcome = QStringLiteral("opened");
+    else if (error == 0)
+        outcome = QStringLiteral("cannot be opened");
+    else if (platform::DeviceIsAbsent(error))
+        outcome = QStringLiteral("does not exist (%1)")
+                      .arg(QString::fromLocal8Bit(std::strerror(error)));
+    else
+        return;
+    const std::string path = platform::PrintablePath(platform::ComDevicePath(comPort));
+    // One pass over the pattern: a "%" in the path stays as it is.
+    SayOnStandardError(QStringLiteral("COM%1 (%2): %3")
+                           .arg(QString::number(comPort), QString::fromLocal8Bit(path.c_str()),
+                                outcome));
 }
 
 } // namespace
@@ -73,6 +99,7 @@ bool SwitchMonitor::ProbePort(int comPort)
         const bool opened = OpenComport(comPort);
         CloseComport(comPort);
         state = opened;
+        SayPortOutcome(comPort, opened);
     }
     return state.IsYes();
 }

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDebug>
 #include <QListWidget>
 
@@ -6,6 +7,7 @@
 #include "model/msglines.h"
 #include "model/switchstatetext.h"
 #include "common/nullcheck.h"
+#include "common/standarderror.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/smserver.h"
 #include "monitor/terminaltrace.h"
@@ -19,8 +21,25 @@ bool SwitchMonitor::StartServer()
     }
     if (server && server->isListening())
         return true;
+    listenFailure = server ? server->ListenFailure() : QStringLiteral("out of memory");
     DeleteServer();
     return false;
+}
+
+void SwitchMonitor::ReportNotListening()
+{
+    const QString reason = QStringLiteral("Cannot listen on TCP port %1: %2")
+                               .arg(GetServerPort())
+                               .arg(listenFailure);
+    if (endWhenNotListening) {
+        SayOnStandardError(reason + QStringLiteral(". No client can reach this monitor: it ends."));
+        QCoreApplication::exit(kNotListeningStatus);
+        return;
+    }
+    SayOnStandardError(reason
+                       + QStringLiteral(". No client can reach this monitor; it scans only when"
+                                        " Discover is pressed."));
+    ShowNotListeningBox(reason);
 }
 
 void SwitchMonitor::ProcessNewSmClientConnection(qintptr socketDescriptor)

@@ -4,6 +4,7 @@
 #include "platform/serial.h"
 
 #include "platform/clock.h"
+#include "platform/device_group.h"
 #include "platform/held_ports.h"
 
 #include <cerrno>
@@ -14,11 +15,9 @@
 #include <mutex>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -120,37 +119,20 @@ void SetDtr(int fd, bool raised)
 constexpr int kWriteStallMs = 2000;
 
 // The last reason each COM port could not be opened, so that a port that
-// stays busy is reported once and not on every pass of a scan.
+// stays busy is reported once and not on every pass of a scan; and the
+// outcome of its last open, for LastOpenError.
 std::mutex reasonsMutex;
 std::map<int, int> lastReasons;
-
-// Errors that mean there is no device behind the name: a missing node, or a
-// serial node without hardware. Such a port is simply not there.
-bool MeansAbsent(int error)
-{
-    return error == ENOENT || error == ENODEV || error == ENXIO || error == EIO
-           || error == ENOTDIR;
-}
-
-// Why a permission was refused, when the device's group can be named.
-std::string GroupHint(const std::string& path)
-{
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0)
-        return {};
-    const group* g = getgrgid(st.st_gid);
-    if (!g || !g->gr_name || st.st_gid == 0)
-        return {};
-    return std::string(" (join the group \"") + g->gr_name + "\" that owns the device)";
-}
+std::map<int, int> lastErrors;
 
 // One line on standard error for a device that exists but cannot be used,
 // once per port until the reason changes. error 0 notes a successful open.
 void NoteOpenResult(int n, const std::string& path, int error)
 {
-    const int reason = MeansAbsent(error) ? 0 : error;
+    const int reason = DeviceIsAbsent(error) ? 0 : error;
     {
         std::lock_guard<std::mutex> lock(reasonsMutex);
+        lastErrors[n] = error;
         int& last = lastReasons[n];
         if (last == reason)
             return;
@@ -158,10 +140,12 @@ void NoteOpenResult(int n, const std::string& path, int error)
     }
     if (reason == 0)
         return;
-    std::string line = "COM" + std::to_string(n) + " (" + path + "): " + std::strerror(reason);
+    std::string line = "COM" + std::to_string(n) + " (" + PrintablePath(path)
+                       + "): cannot be opened: " + std::strerror(reason);
     if (reason == EACCES || reason == EPERM)
-        line += GroupHint(path);
+        line += DeviceGroupHint(path);
     std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 // Reports why COM port n could not be opened; errno keeps the reason for the
@@ -176,6 +160,19 @@ SerialHandle FailOpen(int n, const std::string& path, int fd, int error)
 }
 
 } // namespace
+
+bool DeviceIsAbsent(int error)
+{
+    return error == ENOENT || error == ENODEV || error == ENXIO || error == EIO
+           || error == ENOTDIR;
+}
+
+int LastOpenError(int n)
+{
+    std::lock_guard<std::mutex> lock(reasonsMutex);
+    const auto it = lastErrors.find(n);
+    return it == lastErrors.end() ? 0 : it->second;
+}
 
 SerialHandle OpenComPort(int n)
 {

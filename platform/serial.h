@@ -48,9 +48,23 @@ int ComNumberFromName(const char* name);
 // the process (held_ports.h).
 // A device that is there but cannot be used (busy, no permission) is named
 // with the system's reason in one line on standard error, once per port
-// until the reason changes; a missing device is passed over in silence.
+// until the reason changes ("COM1 (/dev/ttyUSB0): cannot be opened: Device
+// or resource busy"); a missing device is passed over in silence.
 // On kInvalidSerial, errno tells why, for a caller that says so itself.
 SerialHandle OpenComPort(int n);
+
+// What became of the last OpenComPort(n) of this process: 0 when it opened
+// the device (or none was tried), else the system's error number.
+int LastOpenError(int n);
+
+// Whether an open that failed with error found no device behind the name
+// (a missing node, or a serial node without hardware), rather than a device
+// that cannot be used.
+bool DeviceIsAbsent(int error);
+
+// A device path as it can be shown in one line: control characters (a line
+// end swallowed into a setting, say) written as escapes such as \n.
+std::string PrintablePath(const std::string& path);
 
 // Same by name ("COM1:" .. "COM4:" or "COM7"); errno ENODEV for a name that
 // is no COM port.

@@ -18,6 +18,26 @@ std::string ComDevicePath(int n)
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
+std::string PrintablePath(const std::string& path)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f)
+            shown += c;
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\r')
+            shown += "\\r";
+        else
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xf];
+    }
+    return shown;
+}
+
 int ComNumberFromName(const char* name)
 {
     if (!name)

@@ -9,8 +9,9 @@
 # file says) and serves its units' 01 lines; its exposure as systemd rates
 # it; the IP lines of a drop-in keep out a client from another address
 # (where systemd can load BPF programs); stopped, it ends with status 0;
-# killed, systemd starts it again; a purge leaves neither its state folder
-# nor its environment file.
+# killed, systemd starts it again; started while another program holds its
+# TCP port, it fails saying why and is started again until it serves; a
+# purge leaves neither its state folder nor its environment file.
 #
 # Skipped (77), saying why, only where no container can be booted here.
 #
@@ -140,6 +141,10 @@ ctr dpkg -S "$(show FragmentPath)" >/dev/null 2>&1 || fail "dpkg -S finds no pac
 # --- as a site sets it up: the line in the environment file, and a drop-in
 # that allows a pseudo-terminal as the file says
 ctr sh -c "echo COM1=$line >>/etc/default/pellor2"
+# Settings the file's comments warn of: a comment after a value, quotes
+# and a variable.
+# shellcheck disable=SC2016  # the file's own text
+ctr sh -c 'printf "%s\n" "COM2=/dev/ttyUSB9 # the second adapter" "COM3=\"/dev/ttyS0\" \$HOME" >>/etc/default/pellor2'
 dropin=/etc/systemd/system/pellor2.service.d
 ctr mkdir -p "$dropin"
 ctr sh -c "printf '[Service]\nDeviceAllow=char-pts rw\n' >$dropin/line.conf"
@@ -160,6 +165,10 @@ serves() { [[ $(client) == *"01:(c1;s1;"* ]]; }
 ctr systemctl enable --now pellor2 2>/dev/null || fail "systemctl enable --now"
 [ "$(show ActiveState)" = active ] || fail "not active after start: $(show ActiveState)"
 pid=$(show MainPID)
+# systemd reports the process before it has become the monitor (still
+# root, setting up its sandbox).
+runs_monitor() { [ "$(ctr cat "/proc/$pid/comm" 2>/dev/null)" = pellor2 ]; }
+wait_for 30 "the service's process became the monitor" runs_monitor
 status=$(ctr cat "/proc/$pid/status")
 uid=$(awk '/^Uid:/ { print $2 }' <<<"$status")
 [ "$uid" -ne 0 ] || fail "the monitor runs as root"
@@ -194,6 +203,19 @@ fi
 ctr rm "$dropin/clients.conf"
 ctr systemctl daemon-reload
 
+# --- the journal says what became of every COM port it watches, with the
+# values as systemd read them: a comment after a value is part of it, a
+# variable is not replaced
+said_ports() { ctr journalctl -u pellor2 --no-pager -o cat | grep '^COM' | sort -u; }
+said_com4() { said_ports | grep -q '^COM4 '; }
+wait_for 60 "the journal said what became of COM4" said_com4
+ports=$(said_ports)
+absent="does not exist (No such file or directory)"
+for expected in "COM1 ($line): opened" "COM2 (/dev/ttyUSB9 # the second adapter): $absent" \
+  "COM3 (/dev/ttyS0\$HOME): $absent" "COM4 (/nonexistent/COM4): $absent"; do
+  grep -qxF "$expected" <<<"$ports" || fail "the journal does not say \"$expected\": $ports"
+done
+
 # --- stop: success and status 0
 ctr systemctl stop pellor2 || fail "systemctl stop"
 [ "$(show Result)" = success ] || fail "stop: Result=$(show Result)"
@@ -210,6 +232,38 @@ wait_for 60 "systemd started the killed monitor again" restarted
 [ "$(show NRestarts)" -ge 1 ] || fail "NRestarts=$(show NRestarts)"
 accepts() { ctr timeout 5 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9901' 2>/dev/null; }
 wait_for 60 "the restarted monitor accepts clients" accepts
+
+# --- a device it may not open: the reason, and no group named by the id
+# its own user namespace shows for dialout ("nogroup")
+chmod 600 "$emu_pty"
+ctr systemctl restart pellor2 || fail "restart with the line closed to it"
+denied="COM1 ($line): cannot be opened: Permission denied (join the group that owns the device)"
+said_denied() { ctr journalctl -u pellor2 --no-pager -o cat | grep -qxF "$denied"; }
+wait_for 30 "the journal said: $denied" said_denied
+chmod 660 "$emu_pty"
+
+# --- its TCP port held when it starts (a monitor started by hand, any
+# program): the unit fails, says why in the journal and is started again
+# until the port is free; then it serves and scans as after a normal start
+ctr systemctl stop pellor2 || fail "systemctl stop before holding the port"
+since=$(ctr date +%s)
+env "$(tag holder)" nsenter -t "$leader" -n nc -4 -l 9901 </dev/null >/dev/null 2>&1 &
+holder=$!
+holds() { nsenter -t "$leader" -n ss -Hltn 'sport = :9901' | grep -q .; }
+wait_for 10 "the port was held" holds
+ctr systemctl start pellor2 || fail "systemctl start with the port held"
+refusals() { ctr journalctl -u pellor2 --no-pager -o cat --since "@$since" | grep -c "^Cannot listen on TCP port 9901: Address already in use" || true; }
+# Twice: the failure after a restart is retried as well.
+refused_twice() {
+  [ "$(refusals)" -ge 2 ] && { [ "$(show SubState)" = auto-restart ] || [ "$(show ActiveState)" = failed ]; }
+}
+wait_for 60 "the held port made the monitor fail, say why and restart, twice" refused_twice
+[ "$(show Result)" = exit-code ] || fail "held port: Result=$(show Result)"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+freed=$SECONDS
+wait_for 60 "a client got unit 1's 01 line once the port was free" serves
+echo "held port: refused $(refusals) times; served $((SECONDS - freed)) s after the port was free"
 
 # --- purge: stopped, and nothing of the site's service left
 ctr apt-get purge -y -q pellor2 >"$tmp/purge.log" 2>&1 </dev/null || fail "apt purge: $(tail -n 20 "$tmp/purge.log")"

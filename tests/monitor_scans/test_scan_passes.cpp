@@ -1,14 +1,18 @@
 // Pass and timer handling that needs few or no units: timer periods, the
 // bounds of the highest COM port, the final announcement loop, the
-// "&Discover" button and the type code from the version string.
+// "&Discover" button, the type code from the version string, and what the
+// ports' first tries say.
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "model/switchstate.h"
 #include "scanfixture.h"
+#include "tests/common/standard_error.h"
 
 class TestScanPasses : public QObject {
     Q_OBJECT
@@ -26,6 +30,7 @@ private slots:
     void discoverDisabledDuringFullScan();
     void classifyVersion_data();
     void classifyVersion();
+    void portsSayWhatBecameOfThem();
 };
 
 void TestScanPasses::fullScanStartsTimers_data()
@@ -197,6 +202,38 @@ void TestScanPasses::classifyVersion()
     monitor.ClassifyVersion(&record);
     QCOMPARE(record.GetType(), type);
     monitor.ClassifyVersion(nullptr);
+}
+
+
+// Every COM port a pass tries says at its first try, in one line each, what
+// became of it, so that a wrong device setting shows at start; the rest of
+// the run is silent about ports that stay as they were.
+void TestScanPasses::portsSayWhatBecameOfThem()
+{
+    SwitchEmulator emulator;
+    QString error;
+    QVERIFY2(StartEmulatorAs(emulator, 1, &error), qPrintable(error));
+    QVERIFY(emulator.addUnit(1, 4, 4));
+    qputenv("COM3", "/dev/null");
+    // As an unclosed quote in a service's environment file leaves it: the
+    // comment and the next line swallowed into the value.
+    qputenv("COM4", "/dev/ttyUSB0\" # first adapter\nCOM5=/dev/ttyUSB1");
+
+    ScanMonitor monitor;
+    monitor.SetMaxComport(4);
+    const QString said = QString::fromStdString(StandardErrorOf([&] { monitor.KnownSwitchScan(); }));
+    const QString absent = QString::fromLocal8Bit(strerror(ENOENT));
+    QCOMPARE(said.split('\n'),
+             QStringList({"COM1 (" + emulator.ptyPath() + "): opened",
+                          "COM2 (/nonexistent/com2): does not exist (" + absent + ")",
+                          "COM3 (/dev/null): cannot be opened: "
+                              + QString::fromLocal8Bit(strerror(ENOTTY)),
+                          "COM4 (/dev/ttyUSB0\" # first adapter\\nCOM5=/dev/ttyUSB1): does not exist ("
+                              + absent + ")",
+                          ""}));
+    QCOMPARE(emulator.logCommands(), QList<QByteArray>{"RU 01"});
+
+    QCOMPARE(StandardErrorOf([&] { monitor.KnownSwitchScan(); }), std::string());
 }
 
 QTEST_MAIN(TestScanPasses)

@@ -1,17 +1,26 @@
 // Start-up of the monitor on TCP port 9901: the first start with fresh
-// options, a second monitor that cannot listen, launching the control
-// program from the switch list, and the role choice of pellor2's entry.
+// options, a second monitor that cannot listen (with a window and without
+// a display), launching the control program from the switch list, and the
+// role choice of pellor2's entry.
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "emulator_control.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
+#include "tests/common/standard_error.h"
 #include "windowmonitor.h"
 
 namespace {
@@ -67,6 +76,8 @@ private slots:
     void storedPeriodsFollowTheTimerRules_data();
     void storedPeriodsFollowTheTimerRules();
     void monitorThatCannotListenStaysIdleUntilDiscover();
+    void programThatCannotListen_data();
+    void programThatCannotListen();
     void doubleClickLaunchesUnlessLocalClient();
     void firstArgumentChoosesRole_data();
     void firstArgumentChoosesRole();
@@ -146,10 +157,22 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     QVERIFY2(StartSilentLine(emulator), qPrintable(emulator.lastError()));
 
     WindowMonitor monitor;
-    monitor.Go();
+    const QString said = QString::fromStdString(StandardErrorOf([&] { monitor.Go(); }));
     QTest::qWait(100);
     QCOMPARE(StoredRunTimes(), 1);
     QVERIFY(!monitor.HasServer());
+    QVERIFY(monitor.isVisible());
+    // Said on standard error and in a box over the window, which stays.
+    const QString reason =
+        QStringLiteral("Cannot listen on TCP port 9901: ") + QString::fromLocal8Bit(strerror(EADDRINUSE));
+    QVERIFY2(said.startsWith(reason) || said.contains('\n' + reason), qPrintable(said));
+    auto* box = monitor.findChild<QMessageBox*>(QStringLiteral("not listening box"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY2(box->text().startsWith(reason), qPrintable(box->text()));
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(WaitUntil([&] { return !monitor.findChild<QMessageBox*>(); }, 5000));
     QVERIFY(monitor.isVisible());
     QVERIFY(emulator.logCommands().isEmpty());
     QVERIFY(!monitor.FullTimer()->isActive());
@@ -160,6 +183,57 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     QVERIFY(monitor.FullTimer()->isActive());
     QVERIFY(monitor.KnownTimer()->isActive());
     QVERIFY(!monitor.HasServer());  // never retried
+}
+
+// The program as started: where no one sees a window (the service), an idle
+// monitor would look healthy, so it ends, non-zero, saying why; on a
+// display it says why and stays, its window idle.
+void TestMonitorStartup::programThatCannotListen_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("offscreen: ends") << false;
+    QTest::newRow("on an X display: stays") << true;
+}
+
+void TestMonitorStartup::programThatCannotListen()
+{
+    QFETCH(bool, display);
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
+    QVERIFY(WaitForFreePort());
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::AnyIPv4, 9901));
+    QProcess program;
+    // A process group of its own: on a display it is ended with the
+    // virtual X server that the script around it starts.
+    program.setChildProcessModifier([] { setpgid(0, 0); });
+    if (display)
+        program.start(QStringLiteral("sh"), {QStringLiteral(ON_VIRTUAL_X), QStringLiteral(PELLOR2_BIN),
+                                              QStringLiteral("-sm")});
+    else
+        program.start(QStringLiteral(PELLOR2_BIN), {QStringLiteral("-sm")});
+    QVERIFY(program.waitForStarted());
+    const QString reason = QStringLiteral("Cannot listen on TCP port 9901: ")
+                           + QString::fromLocal8Bit(strerror(EADDRINUSE));
+    QString said;
+    const bool reported = WaitUntil(
+        [&] {
+            said += QString::fromLocal8Bit(program.readAllStandardError());
+            return said.contains(reason);
+        },
+        60000);
+    if (display) {
+        // Still there a while after it said so; then ended with its server.
+        const bool ended = program.waitForFinished(1000);
+        ::kill(-pid_t(program.processId()), SIGTERM);
+        program.waitForFinished(30000);
+        QVERIFY2(reported, qPrintable(said));
+        QVERIFY(!ended);
+        return;
+    }
+    QVERIFY(program.waitForFinished(60000));
+    QVERIFY2(reported, qPrintable(said));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
 }
 
 void TestMonitorStartup::doubleClickLaunchesUnlessLocalClient()

@@ -5,6 +5,7 @@
 #include "platform/serial.h"
 #include "tests/common/cpu_clock.h"
 #include "tests/common/own_time.h"
+#include "tests/common/standard_error.h"
 #include "tests/common/pty_line.h"
 #include "tests/common/terminal_settings.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,28 +70,6 @@ int RunUnprivileged(const std::function<int()>& body)
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-// What run wrote to standard error (also from a child process it forks).
-std::string StandardErrorOf(const std::function<void()>& run)
-{
-    std::fflush(stderr);
-    FILE* capture = std::tmpfile();
-    if (!capture)
-        return "(no capture file)";
-    const int saved = dup(STDERR_FILENO);
-    dup2(fileno(capture), STDERR_FILENO);
-    run();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text;
-    std::rewind(capture);
-    char chunk[256];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, capture)) > 0;)
-        text.append(chunk, n);
-    std::fclose(capture);
-    return text;
 }
 
 // A COM port on a fresh pty, opened through the layer and closed at the end.
@@ -304,8 +284,9 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QString>("message"); // on standard error, once
         QTest::newRow("missing: silent") << QByteArray("/nonexistent/tty") << QString();
-        QTest::newRow("not a terminal") << QByteArray("/dev/null")
-                                        << "COM9 (/dev/null): " + QString(strerror(ENOTTY)) + "\n";
+        QTest::newRow("not a terminal")
+            << QByteArray("/dev/null")
+            << "COM9 (/dev/null): cannot be opened: " + QString(strerror(ENOTTY)) + "\n";
     }
     void openFailureSaysWhy()
     {
@@ -327,7 +308,7 @@ private slots:
         OpenLine l;
         QVERIFY(l.h != kInvalidSerial);
         const std::string busy =
-            "COM7 (" + l.line.slavePath() + "): " + strerror(EBUSY) + "\n";
+            "COM7 (" + l.line.slavePath() + "): cannot be opened: " + strerror(EBUSY) + "\n";
         QCOMPARE(StandardErrorOf([] {
                      QCOMPARE(OpenComPort(kPort), kInvalidSerial);
                      QCOMPARE(OpenComPort(kPort), kInvalidSerial);
@@ -342,9 +323,20 @@ private slots:
                  busy);
     }
 
-    // No permission: the reason and the group that owns the device.
+    // No permission: the reason and the group that owns the device, by the
+    // name the machine gives it. Inside a user namespace that leaves the
+    // group out of its map (a service's PrivateUsers=) the group shows as
+    // the overflow id, whose name ("nogroup") would send the reader the
+    // wrong way: no name then.
+    void deniedPortNamesItsGroup_data()
+    {
+        QTest::addColumn<bool>("ownUserNamespace");
+        QTest::newRow("as the machine") << false;
+        QTest::newRow("in a user namespace") << true;
+    }
     void deniedPortNamesItsGroup()
     {
+        QFETCH(bool, ownUserNamespace);
         PtyLine line(kPort);
         QVERIFY(line.ok());
         QVERIFY(chmod(line.slavePath().c_str(), 0) == 0);
@@ -353,13 +345,20 @@ private slots:
         const group* owner = getgrgid(st.st_gid);
         int code = -1;
         const std::string said = StandardErrorOf([&] {
-            code = RunUnprivileged([] { return OpenComPort(kPort) == kInvalidSerial ? 0 : 1; });
+            code = RunUnprivileged([&] {
+                if (ownUserNamespace && unshare(CLONE_NEWUSER) != 0)
+                    return kCannotDrop;
+                return OpenComPort(kPort) == kInvalidSerial ? 0 : 1;
+            });
         });
         if (code == kCannotDrop)
-            QFAIL("This machine does not let the test give up root rights (setresuid failed)");
+            QFAIL("This machine does not let the test give up root rights or make a user namespace");
         QCOMPARE(code, 0);
-        std::string expected = "COM7 (" + line.slavePath() + "): " + strerror(EACCES);
-        if (owner && st.st_gid != 0)
+        std::string expected =
+            "COM7 (" + line.slavePath() + "): cannot be opened: " + strerror(EACCES);
+        if (ownUserNamespace)
+            expected += " (join the group that owns the device)";
+        else if (owner && st.st_gid != 0)
             expected += std::string(" (join the group \"") + owner->gr_name + "\" that owns the device)";
         QCOMPARE(QString::fromStdString(said), QString::fromStdString(expected + "\n"));
     }
