@@ -19,9 +19,16 @@ pkgs+=(dpkg-dev file desktop-file-utils libglib2.0-bin systemd inotify-tools)
 # systemd-container (systemd-nspawn) boot a fresh Debian 12 in which the
 # package is installed and its service run by a real systemd.
 pkgs+=(pkgconf lintian devscripts debootstrap systemd-container)
+# One query for all of them: each dpkg-query reads the whole package
+# database, and the run command starts with this script, so on a busy
+# machine a query per package made every start wait seconds.
+declare -A installed=()
+while read -r want ok state name; do
+  [ "$want $ok $state" != "install ok installed" ] || installed[$name]=1
+done < <(dpkg-query -W -f='${Status} ${Package}\n' "${pkgs[@]}" 2>/dev/null || true)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo

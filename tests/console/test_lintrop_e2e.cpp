@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "emulator_control.h"
+#include "tests/common/ordinary_user.h"
 #include "tests/common/terminal_settings.h"
 #include "tests/console/tmux_console.h"
 
 #include <csignal>
+#include <memory>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -25,24 +27,6 @@ const QString kMenuPrompt = "Enter value: ";
 // Root passes a terminal's exclusive flag; the console's reopen is tested as
 // this ordinary user instead.
 constexpr int kNobody = 65534;
-const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-
-// Opens the terminal for reading and writing as an ordinary user, as a
-// monitor run by one would, and closes it.
-bool OrdinaryUserCanOpen(const QString& device)
-{
-    QStringList args = {"-c", "exec 3<>\"$0\"", device};
-    QString program = "sh";
-    if (geteuid() == 0) {
-        args = kDropRights + QStringList{program} + args;
-        program = "setpriv";
-    }
-    QProcess opener;
-    opener.setProcessChannelMode(QProcess::ForwardedChannels);
-    opener.start(program, args);
-    return opener.waitForFinished(30000) && opener.exitStatus() == QProcess::NormalExit
-           && opener.exitCode() == 0;
-}
 
 // A process's state letter from /proc ('T' stopped); 0 when it is gone.
 char ProcessState(int pid)
@@ -66,6 +50,8 @@ class TestLintropEndToEnd : public QObject {
     Q_OBJECT
 
     SwitchEmulator emu_;
+    // The copy of lintrop that an ordinary user runs, while it runs.
+    std::unique_ptr<OrdinaryUser> ordinary_;
 
     // A fresh line with units 1 and 12 (4 inputs, 4 outputs each) and
     // lintrop on it, at its main menu.
@@ -79,25 +65,17 @@ class TestLintropEndToEnd : public QObject {
     }
 
     // A line with unit 1 that an ordinary user may open, and how lintrop is
-    // started as that user: setpriv with these arguments in front when the
-    // test runs as root, else lintrop itself.
+    // started as that user.
     void startForOrdinaryUser(QString& program, QStringList& arguments)
     {
-        program = QStringLiteral(LINTROP_BIN);
-        arguments.clear();
-        if (geteuid() == 0) {
-            QProcess probe;
-            probe.start("setpriv", kDropRights + QStringList{"true"});
-            if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit
-                || probe.exitCode() != 0)
-                QFAIL("This machine cannot run a program as an ordinary user "
-                      "(setpriv --reuid=65534 failed or is missing)");
-            arguments = kDropRights + QStringList{program};
-            program = QStringLiteral("setpriv");
-        }
+        ordinary_ = std::make_unique<OrdinaryUser>(QStringList{LINTROP_BIN});
+        QVERIFY2(ordinary_->Error().isEmpty(), qPrintable(ordinary_->Error()));
+        const OrdinaryUser::Command run = ordinary_->Run(LINTROP_BIN);
+        program = run.program;
+        arguments = run.arguments;
         QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
         QVERIFY(emu_.addUnit(1, 4, 4));
-        if (geteuid() == 0)
+        if (OrdinaryUser::DropsRights())
             QVERIFY(chown(emu_.ptyPath().toLocal8Bit().constData(), kNobody, kNobody) == 0);
     }
 
@@ -118,7 +96,11 @@ class TestLintropEndToEnd : public QObject {
     }
 
 private slots:
-    void cleanup() { emu_.stop(); }
+    void cleanup()
+    {
+        emu_.stop();
+        ordinary_.reset();
+    }
 
     void menuItems_data()
     {
@@ -343,7 +325,7 @@ private slots:
         QVERIFY(ReadTerminalSettings(line, after));
         QCOMPARE(QString::fromStdString(TerminalSettingsText(after)),
                  QString::fromStdString(TerminalSettingsText(before)));
-        QVERIFY(OrdinaryUserCanOpen(emu_.ptyPath()));
+        QVERIFY(OrdinaryUser::CanOpen(emu_.ptyPath()));
     }
 
     // In a shell with job control: Ctrl-Z hands the shell its terminal with

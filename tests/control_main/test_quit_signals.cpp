@@ -41,6 +41,7 @@
 #include "control/matrixswitcher.h"
 #include "controltestkit.h"
 #include "emulator_control.h"
+#include "tests/common/ordinary_user.h"
 #include "tests/common/pty_line.h"
 #include "tests/common/terminal_settings.h"
 #include "model/portentries.h"
@@ -68,7 +69,6 @@ constexpr int kStepMs = 30000;
 // A full scan of a line with one unit: some 20 s, longer on a busy machine.
 constexpr int kScanMs = 120000;
 
-const QStringList kDropRights = {"--reuid=65534", "--regid=65534", "--clear-groups"};
 constexpr uid_t kNobody = 65534;
 
 // ---- the scripted runs ---------------------------------------------------
@@ -255,23 +255,6 @@ bool InSet(quint64 set, int signo)
     return (set >> (signo - 1)) & 1U;
 }
 
-// Opens the terminal for reading and writing as an ordinary user (user 65534
-// when this test runs as root, who passes the exclusive flag), and closes it.
-bool OrdinaryUserCanOpen(const QString& device)
-{
-    QStringList args = {QStringLiteral("-c"), QStringLiteral("exec 3<>\"$0\""), device};
-    QString program = QStringLiteral("sh");
-    if (geteuid() == 0) {
-        args = kDropRights + QStringList{program} + args;
-        program = QStringLiteral("setpriv");
-    }
-    QProcess opener;
-    opener.setProcessChannelMode(QProcess::ForwardedChannels);
-    opener.start(program, args);
-    return opener.waitForFinished(kStepMs) && opener.exitStatus() == QProcess::NormalExit
-           && opener.exitCode() == 0;
-}
-
 // "pellor2 -sm" in the environment's folder with COM1 on the line.
 void StartMonitorOn(Child& monitor, const ControlEnvironment& env, const SwitchEmulator& line)
 {
@@ -356,14 +339,10 @@ private:
 
 void TestQuitSignals::initTestCase()
 {
-    if (geteuid() == 0) {
-        QProcess probe;
-        probe.start(QStringLiteral("setpriv"), kDropRights + QStringList{"true"});
-        if (!probe.waitForFinished(kStepMs) || probe.exitStatus() != QProcess::NormalExit
-            || probe.exitCode() != 0)
-            QFAIL("This machine cannot run a program as an ordinary user "
-                  "(setpriv --reuid=65534 failed or is missing)");
-    }
+    // The terminals are tried as an ordinary user (root passes the
+    // exclusive flag).
+    const OrdinaryUser ordinary;
+    QVERIFY2(ordinary.Error().isEmpty(), qPrintable(ordinary.Error()));
     QVERIFY2(emu.start(), qPrintable(emu.lastError()));
     QVERIFY(emu.addUnit(1, 1, 1));
     if (geteuid() == 0)
@@ -453,7 +432,7 @@ void TestQuitSignals::monitorReleasesLineAndClients()
     QVERIFY(monitor.EndsOn(signo));
     QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
                             kEndMs));
-    QVERIFY(OrdinaryUserCanOpen(emu.ptyPath()));
+    QVERIFY(OrdinaryUser::CanOpen(emu.ptyPath()));
 }
 
 void TestQuitSignals::monitorEndsWithinACommand()
@@ -568,25 +547,29 @@ void TestQuitSignals::monitorLeavesLineAsFound()
                                             QLatin1String(kScriptedRun),
                                             QStringLiteral("monitor"), QStringLiteral("quit")}
                               : QStringList{QStringLiteral(PELLOR2_BIN), QStringLiteral("-sm")};
-    QString program = args.takeFirst();
-    if (geteuid() == 0) {
+    const QString program = args.takeFirst();
+    const OrdinaryUser ordinary({program});
+    QVERIFY2(ordinary.Error().isEmpty(), qPrintable(ordinary.Error()));
+    if (OrdinaryUser::DropsRights())
         QVERIFY(chown(line.slavePath().c_str(), kNobody, kNobody) == 0);
-        args = kDropRights + QStringList{program} + args;
-        program = QStringLiteral("setpriv");
-    }
+    const OrdinaryUser::Command run = ordinary.Run(program, args);
     Child monitor;
     monitor.setWorkingDirectory(home.path());
     monitor.setProcessEnvironment(monitorEnv);
-    monitor.start(program, args);
+    monitor.start(run.program, run.arguments);
 
-    // Its first command on the line: the port is open.
+    // Its first command on the line: the port is open. A monitor that could
+    // not start is said at once, not after the wait.
     std::string written;
     QVERIFY(QTest::qWaitFor(
         [&] {
             written += line.receive(20);
-            return !written.empty();
+            return !written.empty() || monitor.state() == QProcess::NotRunning;
         },
         kScanMs));
+    QVERIFY2(!written.empty(), qPrintable(QStringLiteral("the monitor ended with status %1 "
+                                                         "before it wrote to the line")
+                                              .arg(monitor.exitCode())));
     if (byQuit) {
         monitor.write("quit\n");
         QVERIFY(monitor.waitForFinished(kEndMs));
@@ -600,7 +583,7 @@ void TestQuitSignals::monitorLeavesLineAsFound()
     QVERIFY(line.settings(after));
     QCOMPARE(QString::fromStdString(TerminalSettingsText(after)),
              QString::fromStdString(TerminalSettingsText(before)));
-    QVERIFY(OrdinaryUserCanOpen(QString::fromStdString(line.slavePath())));
+    QVERIFY(OrdinaryUser::CanOpen(QString::fromStdString(line.slavePath())));
 }
 
 void TestQuitSignals::monitorEndsInAPause_data()

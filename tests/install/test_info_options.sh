@@ -36,12 +36,16 @@ check() {
 users=(self)
 [ ${#as_nobody[@]} -eq 0 ] || users+=(nobody)
 for who in "${users[@]}"; do
-  run=()
-  [ "$who" = self ] || run=("${as_nobody[@]}")
-  check "$who" "Usage: pellor2 [-sm]" "${run[@]}" "$pellor2" --help
-  check "$who" "pellor2 $version" "${run[@]}" "$pellor2" --version
-  check "$who" "Usage: lintrop" "${run[@]}" "$lintrop" --help
-  check "$who" "lintrop $version" "${run[@]}" "$lintrop" --version
+  run=() p=$pellor2 l=$lintrop
+  if [ "$who" = nobody ]; then
+    run=("${as_nobody[@]}")
+    p=$(reachable "$pellor2")
+    l=$(reachable "$lintrop")
+  fi
+  check "$who" "Usage: pellor2 [-sm]" "${run[@]}" "$p" --help
+  check "$who" "pellor2 $version" "${run[@]}" "$p" --version
+  check "$who" "Usage: lintrop" "${run[@]}" "$l" --help
+  check "$who" "lintrop $version" "${run[@]}" "$l" --version
 done
 [ ! -e "$HOME" ] && [ ! -e "$XDG_CONFIG_HOME" ] || fail "a files folder was made"
 [ -z "$(emulator_command log)" ] || fail "commands reached the line: $(emulator_command log)"

@@ -95,3 +95,26 @@ as_nobody=()
 if [ "$(id -u)" -eq 0 ]; then
   as_nobody=(setpriv --reuid 65534 --regid 65534 --clear-groups --)
 fi
+
+# reachable file: prints the path of a copy of the file that the user 65534
+# can read, in a folder of its own below the test's folder (which everyone
+# may enter), once that user has been seen to read it. That user may not
+# enter the folders the build lies in: a clone inside a folder that only its
+# owner may enter is out of its reach.
+reachable() {
+  local dir copy
+  dir=$(mktemp -d "$tmp/reach.XXXXXX") || fail "no folder for a copy of $1"
+  copy=$dir/${1##*/}
+  { chmod 755 "$dir" && cp "$1" "$copy" && chmod a+rX "$copy"; } || fail "$1 could not be copied to $dir"
+  "${as_nobody[@]}" test -r "$copy" \
+    || fail "user 65534 cannot read $copy: every user must be able to enter ${tmp%/*}"
+  echo "$copy"
+}
+# The leak checker of a sanitizer build reads its suppressions as the user
+# it runs as.
+if [ ${#as_nobody[@]} -gt 0 ] && [[ ${LSAN_OPTIONS:-} == *suppressions=* ]]; then
+  suppressions=${LSAN_OPTIONS#*suppressions=}
+  suppressions=${suppressions%%:*}
+  copy=$(reachable "$suppressions")
+  as_nobody=(env "LSAN_OPTIONS=${LSAN_OPTIONS/"suppressions=$suppressions"/"suppressions=$copy"}" "${as_nobody[@]}")
+fi

@@ -60,14 +60,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The runs' scripts, each the leader of a session of its own (start_run).
+sessions=()
 fail() {
   echo "FAIL: $*" >&2
   # Where each process of the runs waits: a run whose log stays empty has
   # not reached its build (the dependency check, the display check, the
-  # probe of port 9901).
-  local pids
+  # probe of port 9901). The whole tree of each run's session is shown, and
+  # every tagged process outside it (the emulated lines have sessions of
+  # their own): a process that has ended but is not reaped yet, or one in
+  # the middle of starting, has no environment to find its tag in.
+  local pids sids
   pids=$(grep -lsF -- "$tag_var=$tmp:" /proc/[0-9]*/environ | cut -d/ -f3 | paste -sd, || true)
-  [ -z "$pids" ] || ps -o pid,pgid,stat,etimes,wchan:24,args -p "$pids" >&2 || true
+  sids=$(IFS=,; echo "${sessions[*]}")
+  if [ -n "$pids$sids" ]; then
+    ps --forest -o pid,ppid,pgid,sid,stat,etimes,wchan:24,args ${pids:+-p "$pids"} ${sids:+-s "$sids"} >&2 || true
+  fi
   for log in "$tmp"/*.log; do
     [ -e "$log" ] || continue
     echo "--- $(basename "$log")" >&2
@@ -129,6 +137,7 @@ start_run() {
   (cd "$repo" && exec env --default-signal=INT "$tag_var=$tmp:$name" "$@" \
      setsid bash tools/run.sh) >"$tmp/$name.log" 2>&1 &
   run_pid=$!
+  sessions+=("$run_pid")
   awaited=$run_pid
   wait_for 30 "$name runs in a process group of its own" group_leader "$run_pid"
 }

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "model/namefilesession.h"
 #include "model/portentries.h"
 #include "model/virtualswitch.h"
+#include "tests/common/ordinary_user.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
 #include "viewfixture.h"
@@ -349,6 +351,8 @@ void TestNameFileKeeping::unwritableFile()
     const QString self = QCoreApplication::applicationFilePath();
     QString program;
     QStringList args;
+    // The copy of this program that the ordinary user runs.
+    std::unique_ptr<OrdinaryUser> ordinary;
     if (how == "full") {
         // A 64 KiB file system of its own, mounted in a namespace of its own.
         program = QStringLiteral("unshare");
@@ -360,8 +364,11 @@ void TestNameFileKeeping::unwritableFile()
     } else if (root) {
         // Root writes any file: an ordinary user's rights are what counts.
         QVERIFY(::chown(QFile::encodeName(m_dir->path()).constData(), 65534, 65534) == 0);
-        program = QStringLiteral("setpriv");
-        args = {"--reuid=65534", "--regid=65534", "--clear-groups", self, kChildRun, how};
+        ordinary = std::make_unique<OrdinaryUser>(QStringList{self});
+        QVERIFY2(ordinary->Error().isEmpty(), qPrintable(ordinary->Error()));
+        const OrdinaryUser::Command run = ordinary->Run(self, {kChildRun, how});
+        program = run.program;
+        args = run.arguments;
     } else {
         program = self;
         args = {kChildRun, how};
