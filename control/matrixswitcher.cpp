@@ -19,7 +19,7 @@
 #include "control/mainwindowicons.h"
 #include "control/monitorlauncher.h"
 #include "control/monitorlink.h"
-#include "model/namefilesession.h"
+#include "model/namefile/session.h"
 #include "model/settingshandler.h"
 #include "common/nullcheck.h"
 #include "common/programicon.h"

@@ -8,7 +8,7 @@
 #include "common/endonsignals.h"
 #include "common/nestedloop.h"
 #include "control/matrixswitcher.h"
-#include "model/namefilesession.h"
+#include "model/namefile/session.h"
 
 void MatrixSwitcher::WatchNameFile()
 {

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "model/ct.h"
-#include "model/namefilerecord.h"
+#include "model/namefile/record.h"
 
 class VirtualSwitch;
 class ViewWindow;

@@ -1,0 +1,49 @@
+// The port-name file of one name over one run of the control program: the
+// changes that wait to be saved, the contents already kept aside, and the
+// save, which reads top to bottom in Save(): lock, read, merge, keep aside
+// what the write would lose, write, tell.
+//
+// - Before a save would drop or change something the file holds (it exists
+//   but could not be read, did not parse, had records skipped, text outside
+//   its records or bytes that are not UTF-8), the file as it was is kept
+//   beside it, once per content and run, and the user is told, naming both
+//   files.
+// - A save that fails says why on standard error, each time, and tells the
+//   user once per run; its changes stay in memory, are seen by later reads,
+//   and go with the next save that works.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "model/namefile/changes.h"
+#include "model/namefile/place.h"
+#include "model/namefile/read.h"
+#include "model/namefile/record.h"
+
+class NameFileStore {
+public:
+    explicit NameFileStore(const QString& fileName = QString());
+
+    // The records of the file with the changes that wait on top.
+    QList<NameFileRecord> Records();
+
+    // Saves the changes that wait and this one; true when written (or when
+    // nothing needed writing).
+    bool Save(const NameChange& change);
+
+    // Changes of saves that failed, oldest first.
+    const QList<NameChange>& Pending() const { return m_pending; }
+
+private:
+    bool Write(const QList<NameChange>& changes, QString& error);
+    bool KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error);
+    void TellFailure(const QString& error) const;
+
+    QString m_fileName;
+    QList<NameChange> m_pending;
+    // Contents already kept beside the file in this run (hash of the bytes).
+    QSet<QByteArray> m_kept;
+};
