@@ -1,5 +1,7 @@
 #include "model/namefile/encoding.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at `at` with its code point, or 0:
@@ -45,7 +47,12 @@ int Utf8Sequence(const unsigned char* p, qsizetype left, char32_t& code)
 QString DecodeNameFileBytes(const QByteArray& bytes, bool& exact)
 {
     exact = true;
-    QString text;
+    // The usual file is all UTF-8: the toolkit's decoder reads it fastest.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
     text.reserve(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();

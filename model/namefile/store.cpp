@@ -14,8 +14,6 @@
 
 namespace {
 
-bool failureTold = false;
-
 QString Shown(const QString& fileName)
 {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -132,11 +130,11 @@ bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileCont
     return true;
 }
 
-void NameFileStore::TellFailure(const QString& error) const
+void NameFileStore::TellFailure(const QString& error)
 {
     TellOfNameFile(QStringLiteral("Port names could not be saved to %1: %2. They are kept while the program "
                                   "runs and saved again when the next view closes.")
                        .arg(Shown(m_fileName), error),
-                   !failureTold);
-    failureTold = true;
+                   !m_failureTold);
+    m_failureTold = true;
 }

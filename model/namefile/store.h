@@ -9,7 +9,7 @@
 //   beside it, once per content and run, and the user is told, naming both
 //   files.
 // - A save that fails says why on standard error, each time, and tells the
-//   user once per run; its changes stay in memory, are seen by later reads,
+//   user once per run and file; its changes stay in memory, are seen by later reads,
 //   and go with the next save that works.
 #pragma once
 
@@ -40,10 +40,13 @@ public:
 private:
     bool Write(const QList<NameChange>& changes, QString& error);
     bool KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error);
-    void TellFailure(const QString& error) const;
+    void TellFailure(const QString& error);
 
     QString m_fileName;
     QList<NameChange> m_pending;
     // Contents already kept beside the file in this run (hash of the bytes).
     QSet<QByteArray> m_kept;
+    // The user heard of a failed save of this file (standard error has
+    // every one).
+    bool m_failureTold = false;
 };
