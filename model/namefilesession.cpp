@@ -7,10 +7,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 #include "model/namefileio.h"
+#include "model/namefilenotes.h"
+#include "model/namefilewrite.h"
 
 namespace {
 
@@ -19,6 +24,8 @@ struct FileSession {
     QList<NameChange> pending;
     // Contents already kept beside the file in this run (hash of the bytes).
     QSet<QByteArray> kept;
+    // The system's reason of the last save that failed.
+    QString lastError;
 };
 
 QHash<QString, FileSession>& Sessions()
@@ -35,11 +42,22 @@ std::function<void(const QString&)>& Notice()
 
 bool failureTold = false;
 
+// Once the program is ending nobody is there to read a box: what the user
+// must hear waits for the next start.
+bool ending = false;
+QStringList& EndNotes()
+{
+    static QStringList notes;
+    return notes;
+}
+
 void Tell(const QString& text, bool toUser)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (toUser && Notice())
+    if (toUser && ending)
+        EndNotes().append(text);
+    else if (toUser && Notice())
         Notice()(text);
 }
 
@@ -166,6 +184,13 @@ bool SaveNameChange(const QString& fileName, const NameChange& change)
         return true;
     }
     session.pending = changes;
+    session.lastError = error;
+    // Ending, the names are not saved later: the end puts them in a file of
+    // their own (FinishNameFileEnd) and says so there.
+    if (ending) {
+        Tell(QStringLiteral("Port names could not be saved to %1: %2.").arg(Shown(fileName), error), false);
+        return false;
+    }
     Tell(QStringLiteral("Port names could not be saved to %1: %2. They are kept while the program runs "
                         "and saved again when the next view closes.")
              .arg(Shown(fileName), error),
@@ -177,4 +202,86 @@ bool SaveNameChange(const QString& fileName, const NameChange& change)
 void SetNameFileNotice(std::function<void(const QString& text)> notice)
 {
     Notice() = std::move(notice);
+}
+
+bool NamesWaiting(const QString& fileName, QString* reason)
+{
+    const auto session = Sessions().constFind(fileName);
+    if (session == Sessions().constEnd() || session->pending.isEmpty())
+        return false;
+    if (reason)
+        *reason = session->lastError;
+    return true;
+}
+
+bool RetryPendingNames(const QString& fileName, QString* reason)
+{
+    FileSession& session = Sessions()[fileName];
+    if (session.pending.isEmpty())
+        return true;
+    // Saved again as the latest change, with the others before it; a
+    // failure puts it back in its place.
+    const NameChange latest = session.pending.takeLast();
+    if (SaveNameChange(fileName, latest))
+        return true;
+    if (reason)
+        *reason = Sessions()[fileName].lastError;
+    return false;
+}
+
+void DropPendingNames(const QString& fileName)
+{
+    Sessions()[fileName].pending.clear();
+}
+
+void BeginNameFileEnd()
+{
+    ending = true;
+}
+
+QString FinishNameFileEnd(const QString& fileName)
+{
+    QStringList notes = std::exchange(EndNotes(), {});
+    FileSession& session = Sessions()[fileName];
+    QString apart;
+    if (!session.pending.isEmpty()) {
+        // Each switch's whole record, with every name it had when its view
+        // went: the file can take the place of the port-name file, or its
+        // names can be typed again.
+        QList<NameFileRecord> records;
+        for (const NameChange& change : std::as_const(session.pending))
+            ApplyNameChange(records, change);
+        QByteArray bytes;
+        QTextStream out(&bytes, QIODevice::WriteOnly);
+        out.setEncoding(QStringConverter::Utf8);
+        WriteNameFileHeader(out);
+        for (const NameFileRecord& record : std::as_const(records))
+            WriteNameRecord(out, record);
+        WriteNameFileTrailer(out);
+        out.flush();
+        QString error;
+        apart = WriteApartFromNameFile(fileName, QStringLiteral("unsaved"), bytes, &error);
+        if (apart.isEmpty()) {
+            // Nowhere to put them: standard error (the journal) is the last
+            // place that keeps them.
+            Tell(QStringLiteral("The port names that could not be saved to %1 could not be written to a "
+                                "file of their own either (%2); they were:\n%3")
+                     .arg(Shown(fileName), error, QString::fromUtf8(bytes)),
+                 false);
+        } else {
+            const QString text = QStringLiteral("Port names could not be saved to %1 (%2) when the program "
+                                                "ended. They are written whole to %3, a port-name file of "
+                                                "their own that can take the place of %1.")
+                                     .arg(Shown(fileName), session.lastError, Shown(apart));
+            Tell(text, false);
+            notes.prepend(text);
+        }
+        session.pending.clear();
+    }
+    for (const QString& note : std::as_const(notes)) {
+        QString error;
+        if (LeaveNameFileNote(fileName, note, &error).isEmpty())
+            Tell(QStringLiteral("The next start cannot be told of this (%1).").arg(error), false);
+    }
+    return apart;
 }
