@@ -30,6 +30,16 @@ public:
     // port names, once no nested loop runs (common/nestedloop.h).
     void Retire();
 
+    // The port-name file of every view.
+    static QString NameFile();
+    // Stores the names changed since they were loaded or last stored, now,
+    // as the view's deletion would. False when the save failed: the change
+    // then waits in the run's name-file session (model/namefile/session.h),
+    // not in the view.
+    bool StoreNames();
+    // The view goes without storing its names: the user ends without them.
+    void ForgetNames();
+
     int GetComport() const { return m_comport; }
     int GetSwitchNumber() const { return m_switchNumber; }
     QString GetHost() const { return m_host; }

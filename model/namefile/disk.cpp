@@ -52,5 +52,10 @@ int SyncFolder(const QByteArray& folder)
 
 QString ShownPath(const QByteArray& path)
 {
-    return QDir::toNativeSeparators(QFileInfo(QFile::decodeName(path)).absoluteFilePath());
+    return ShownName(QFile::decodeName(path));
+}
+
+QString ShownName(const QString& fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }

@@ -18,5 +18,6 @@ int WriteAll(int fd, const QByteArray& bytes);
 // error number, or 0.
 int SyncFolder(const QByteArray& folder);
 
-// The path as the user reads it in a message.
+// The path or file name as the user reads it in a message.
 QString ShownPath(const QByteArray& path);
+QString ShownName(const QString& fileName);

@@ -1,8 +1,6 @@
 #include "model/namefile/store.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 #include "model/namefile/disk.h"
@@ -13,11 +11,6 @@
 #include "model/namefile/write.h"
 
 namespace {
-
-QString Shown(const QString& fileName)
-{
-    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
-}
 
 QString WhyKept(const QString& file, const QString& copy, const NameFileContents& contents)
 {
@@ -68,12 +61,23 @@ bool NameFileStore::Save(const NameChange& change)
 {
     QList<NameChange> changes = m_pending;
     changes.append(change);
+    return SaveAll(changes);
+}
+
+bool NameFileStore::Retry()
+{
+    return m_pending.isEmpty() || SaveAll(m_pending);
+}
+
+bool NameFileStore::SaveAll(const QList<NameChange>& changes)
+{
     QString error;
     if (Write(changes, error)) {
         m_pending.clear();
         return true;
     }
     m_pending = changes;
+    m_lastError = error;
     TellFailure(error);
     return false;
 }
@@ -119,7 +123,7 @@ bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileCont
         error = QStringLiteral("the file as it was could not be kept beside it (%1)").arg(reason);
         return false;
     }
-    const QString file = place.link ? ShownPath(place.path) : Shown(m_fileName);
+    const QString file = place.link ? ShownPath(place.path) : ShownName(m_fileName);
     TellOfNameFile(WhyKept(file, ShownPath(kept), contents), true);
     if (contents.readable) {
         m_kept.insert(hash);
@@ -132,9 +136,16 @@ bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileCont
 
 void NameFileStore::TellFailure(const QString& error)
 {
+    // Ending, nothing is saved later: the end deals with what waits and
+    // says so itself.
+    if (NameFileEnding()) {
+        TellOfNameFile(QStringLiteral("Port names could not be saved to %1: %2.").arg(ShownName(m_fileName), error),
+                       false);
+        return;
+    }
     TellOfNameFile(QStringLiteral("Port names could not be saved to %1: %2. They are kept while the program "
                                   "runs and saved again when the next view closes.")
-                       .arg(Shown(m_fileName), error),
+                       .arg(ShownName(m_fileName), error),
                    !m_failureTold);
     m_failureTold = true;
 }

@@ -9,8 +9,10 @@
 //   beside it, once per content and run, and the user is told, naming both
 //   files.
 // - A save that fails says why on standard error, each time, and tells the
-//   user once per run and file; its changes stay in memory, are seen by later reads,
-//   and go with the next save that works.
+//   user once per run and file; its changes stay in memory, are seen by
+//   later reads, and go with the next save that works. Once the program is
+//   ending (notice.h) it says only that it failed: the end retries, drops
+//   or puts apart what waits (session.h).
 #pragma once
 
 #include <QByteArray>
@@ -34,16 +36,26 @@ public:
     // nothing needed writing).
     bool Save(const NameChange& change);
 
-    // Changes of saves that failed, oldest first.
+    // Changes of saves that failed, oldest first, and the system's reason
+    // of the last failure.
     const QList<NameChange>& Pending() const { return m_pending; }
+    const QString& LastError() const { return m_lastError; }
+
+    // Saves what waits now; true when nothing waits any more.
+    bool Retry();
+
+    // Forgets what waits: the user ends without it.
+    void DropPending() { m_pending.clear(); }
 
 private:
+    bool SaveAll(const QList<NameChange>& changes);
     bool Write(const QList<NameChange>& changes, QString& error);
     bool KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error);
     void TellFailure(const QString& error);
 
     QString m_fileName;
     QList<NameChange> m_pending;
+    QString m_lastError;
     // Contents already kept beside the file in this run (hash of the bytes).
     QSet<QByteArray> m_kept;
     // The user heard of a failed save of this file (standard error has

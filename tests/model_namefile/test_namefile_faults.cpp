@@ -491,10 +491,13 @@ void TestNameFileFaults::lockGoesWithItsHolder()
 
     ::kill(pid_t(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(kStepMs));
-    NameFileLock lock;
-    QVERIFY2(lock.Take(QFile::encodeName(m_file), 0, error), qPrintable(error));
-    // The lock file stays for the next holder.
     QVERIFY(QFileInfo::exists(m_file + ".lock"));
+    {
+        NameFileLock lock;
+        QVERIFY2(lock.Take(QFile::encodeName(m_file), 0, error), qPrintable(error));
+    }
+    // Let go, the lock leaves no file behind.
+    QVERIFY(!QFileInfo::exists(m_file + ".lock"));
 }
 
 int main(int argc, char** argv)
