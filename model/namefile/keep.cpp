@@ -34,7 +34,9 @@ int WriteCopy(const QByteArray& to, const NameFileContents& contents)
     const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    // The copy is readable by whom the file was.
+    // The copy is readable by whom the file was: of its group where the
+    // user may give it that (a shared folder), else of the user's own.
+    [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), contents.group);
     int failure = ::fchmod(fd, contents.mode & 0666) == 0 ? 0 : errno;
     if (failure == 0)
         failure = WriteAll(fd, contents.bytes);

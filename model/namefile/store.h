@@ -1,7 +1,8 @@
 // The port-name file of one name over one run of the control program: the
 // changes that wait to be saved, the contents already kept aside, and the
-// save, which reads top to bottom in Save(): lock, read, merge, keep aside
-// what the write would lose, write, tell.
+// save, which reads top to bottom in Write(): find the file (through a
+// link), lock, read, merge, keep aside what the write would lose, write;
+// SaveAll() tells of a failure and keeps the changes for the next save.
 //
 // - Before a save would drop or change something the file holds (it exists
 //   but could not be read, did not parse, had records skipped, text outside

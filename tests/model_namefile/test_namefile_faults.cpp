@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,7 @@ private slots:
     void rootKeepsTheOwner();
     void twoProgramsSaveAtOnce();
     void lockGoesWithItsHolder();
+    void noDescriptorsLeft();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -498,6 +500,44 @@ void TestNameFileFaults::lockGoesWithItsHolder()
     }
     // Let go, the lock leaves no file behind.
     QVERIFY(!QFileInfo::exists(m_file + ".lock"));
+}
+
+// Out of file descriptors at any step of a save: it fails with the real
+// reason and moves nothing, or it writes with every record kept. Never is
+// the file taken for one that cannot be read.
+void TestNameFileFaults::noDescriptorsLeft()
+{
+    const QByteArray before = Head + UnitRecord("Desk") + OtherRecord() + Tail;
+    QVERIFY(Put(m_file, before));
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (int spare = 0; spare <= 6; ++spare) {
+        auto unit = Unit();
+        const NameFileRecord loaded = NameRecordFromSwitch(*unit);
+        unit->SetOutputPortName(1, QStringLiteral("Typed %1").arg(spare));
+        {
+            // Every descriptor but `spare` in use.
+            const int first = ::dup(0);
+            QVERIFY(first >= 0);
+            ::close(first);
+            rlimit tight = saved;
+            tight.rlim_cur = rlim_t(first + spare);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        }
+        const bool saved_ = SaveChangedNames(m_file, loaded, NameRecordFromSwitch(*unit));
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QCOMPARE(KeptCopies(QDir(m_dir->path())), QStringList());
+        const QByteArray after = Bytes(m_file);
+        QVERIFY2(after.contains("<name>Rack</name>"), qPrintable(QString::number(spare)));
+        if (!saved_) {
+            QString reason;
+            QVERIFY(NamesWaiting(m_file, &reason));
+            QVERIFY2(reason.contains(QStringLiteral("Too many open files")), qPrintable(reason));
+            // What waits goes with the next save that works.
+            QVERIFY(SaveChangedNames(m_file, loaded, loaded));
+        }
+        QCOMPARE(UnitNames(m_file).value(0), QStringLiteral("Typed %1").arg(spare));
+    }
 }
 
 int main(int argc, char** argv)
