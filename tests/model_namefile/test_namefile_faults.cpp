@@ -200,6 +200,7 @@ private slots:
     void twoProgramsSaveAtOnce();
     void lockGoesWithItsHolder();
     void noDescriptorsLeft();
+    void inPlaceWriteThatFailsLeavesTheFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -538,6 +539,37 @@ void TestNameFileFaults::noDescriptorsLeft()
         }
         QCOMPARE(UnitNames(m_file).value(0), QStringLiteral("Typed %1").arg(spare));
     }
+}
+
+// A file with a second hard link is rewritten in place, so both names keep
+// showing one file. When that write cannot be done (here: the file may not
+// grow), the file keeps its old bytes and the names wait.
+void TestNameFileFaults::inPlaceWriteThatFailsLeavesTheFile()
+{
+    const QByteArray before = Head + UnitRecord("Desk") + OtherRecord() + Tail;
+    QVERIFY(Put(m_file, before));
+    const QString second = m_dir->filePath(QStringLiteral("names.dat"));
+    QCOMPARE(::link(QFile::encodeName(m_file).constData(), QFile::encodeName(second).constData()), 0);
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(before.size());
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool grew = RenameInView(m_file, 1, QStringLiteral("A longer name"));
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!grew);
+    QString reason;
+    QVERIFY(NamesWaiting(m_file, &reason));
+    QVERIFY2(reason.contains(QStringLiteral("File too large")), qPrintable(reason));
+    QCOMPARE(Bytes(m_file), before);
+
+    QVERIFY(RenameInView(m_file, 2, QStringLiteral("Second")));
+    QCOMPARE(UnitNames(second).mid(0, 2), (QStringList{"A longer name", "Second"}));
+    QCOMPARE(QFileInfo(m_file).size(), QFileInfo(second).size());
+    QVERIFY(Bytes(second).contains("<name>Rack</name>"));
 }
 
 int main(int argc, char** argv)
