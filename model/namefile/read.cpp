@@ -16,7 +16,7 @@ namespace {
 // aside; any other failure says nothing of the file.
 bool NotForUs(int error)
 {
-    return error == EACCES || error == EPERM || error == ENXIO || error == EISDIR || error == EOPNOTSUPP;
+    return error == EACCES || error == EPERM || error == ENXIO || error == EISDIR;
 }
 
 bool Unreadable(const NameFilePlace& place, NameFileContents& contents, int failure, QString& error)
