@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "model/namefile/changes.h"
+#include "model/namefile/encoding.h"
 #include "model/namefile/file.h"
 #include "model/namefile/lock.h"
 #include "model/namefile/match.h"
@@ -191,6 +192,8 @@ class TestNameFileFaults : public QObject {
 private slots:
     void init();
     void cleanup();
+    void decoding_data();
+    void decoding();
     void nothingLost_data();
     void nothingLost();
     void setupRecordNeverGoesOverARename();
@@ -221,6 +224,31 @@ void TestNameFileFaults::cleanup()
 {
     SetNameFileNotice({});
     m_dir.reset();
+}
+
+// UTF-8 where the bytes are UTF-8, Latin-1 for each byte that is not; a
+// file mixing both keeps both.
+void TestNameFileFaults::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("UTF-8") << QByteArray("B\xc3\xbcro \xf0\x9f\x96\xa5") << QStringLiteral("B\u00fcro \U0001F5A5") << true;
+    QTest::newRow("Latin-1") << QByteArray("B\xfcro") << QStringLiteral("B\u00fcro") << false;
+    QTest::newRow("both in one file") << QByteArray("\xc3\xbc \xfc \xf0\x9f\x96\xa5")
+                                      << QStringLiteral("\u00fc \u00fc \U0001F5A5") << false;
+    QTest::newRow("sequence cut at the end") << QByteArray("x\xe2\x9c") << QStringLiteral("x\u00e2\u009c") << false;
+    QTest::newRow("overlong form") << QByteArray("\xc0\xaf") << QStringLiteral("\u00c0\u00af") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80\xc3\xbc")
+                                       << QStringLiteral("\u00ed\u00a0\u0080\u00fc") << false;
+}
+
+void TestNameFileFaults::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    bool exact = false;
+    QTEST(DecodeNameFileBytes(bytes, exact), "text");
+    QTEST(exact, "exact");
 }
 
 void TestNameFileFaults::nothingLost_data()
