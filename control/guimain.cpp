@@ -19,7 +19,11 @@ int StartControlProgram(int argc, char** argv)
     CheckPtr(app, "guimain", 51);
     // Ends the loop without the questions of "E&xit": the teardown below
     // keeps every name.
-    EndOnSignals(app, [] { QCoreApplication::quit(); });
+    EndOnSignals(app, [] {
+        // From here on no failed save says its names are saved later.
+        BeginNameFileEnd();
+        QCoreApplication::quit();
+    });
     // Deleted before main returns: every view still open writes its port
     // names as it goes.
     auto* window = new MatrixSwitcher(nullptr, "class MatrixSwitcher", Qt::WindowFlags{});

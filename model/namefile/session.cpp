@@ -78,6 +78,10 @@ QString FinishNameFileEnd(const QString& fileName)
                                           "a file of their own either (%2); they were:\n%3")
                                .arg(ShownName(fileName), error, QString::fromUtf8(bytes)),
                            false);
+            notes.prepend(QStringLiteral("Port names could not be saved to %1 (%2) when the program ended, "
+                                         "nor written to a file of their own (%3); they went to standard "
+                                         "error only.")
+                              .arg(ShownName(fileName), store.LastError(), error));
         } else {
             const QString text = QStringLiteral("Port names could not be saved to %1 (%2) when the program "
                                                 "ended. They are written whole to %3, a port-name file of "

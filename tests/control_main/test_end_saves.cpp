@@ -14,7 +14,6 @@
 // Standard error never says that names are saved later.
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,7 +34,6 @@
 #include "control/matrixswitcher.h"
 #include "controltestkit.h"
 #include "model/namefile/file.h"
-#include "model/settingshandler.h"
 #include "model/virtualswitch.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
@@ -102,31 +100,8 @@ void ArmScript()
         return;
     const QString mode = qApp->arguments().value(2);
     QTimer::singleShot(0, qApp, [mode] {
-        ControlOptions().SetGuiRunTimes(1);
-        ControlOptions().SetRemoteOnly(false);
-        ControlOptions().SetDefaultViews({LineViewType});
         WatchBoxes();
-        auto* monitor = new FakeMonitor;
-        monitor->setParent(qApp);
-        if (!monitor->Listen()) {
-            Report("no port 9901");
-            qApp->exit(2);
-            return;
-        }
-        auto described = std::make_shared<bool>(false);
-        auto* step = new QTimer(qApp);
-        QObject::connect(step, &QTimer::timeout, qApp, [=] {
-            MatrixSwitcher* window = MainWindow();
-            if (!window || monitor->Connected() != 1)
-                return;
-            if (!*described) {
-                monitor->Send(DescriptionLine(2, 5));
-                *described = true;
-                return;
-            }
-            if (window->OpenViews().size() != 1 || !window->OpenViews().at(0)->virtualSwitch())
-                return;
-            step->stop();
+        ScriptOneView(LineViewType, [mode](MatrixSwitcher* window) {
             if (mode != QLatin1String("none"))
                 window->OpenViews().at(0)->virtualSwitch()->SetOutputPortName(1, QStringLiteral("Control Desk"));
             Report("ready");
@@ -135,7 +110,6 @@ void ArmScript()
             else if (mode == QLatin1String("close"))
                 window->close();
         });
-        step->start(20);
     });
 }
 Q_COREAPP_STARTUP_FUNCTION(ArmScript)
