@@ -19,6 +19,9 @@ bool NotForUs(int error)
     return error == EACCES || error == EPERM || error == ENXIO || error == EISDIR;
 }
 
+// A file there that cannot be read: one that is no name file may be moved
+// aside; one behind a link, or one failing for any other cause, fails the
+// save and stays.
 bool Unreadable(const NameFilePlace& place, NameFileContents& contents, int failure, QString& error)
 {
     qCDebug(debugTrace) << "vbe: didnt open file";

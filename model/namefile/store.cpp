@@ -72,7 +72,13 @@ bool NameFileStore::Retry()
 bool NameFileStore::SaveAll(const QList<NameChange>& changes)
 {
     QString error;
-    if (Write(changes, error)) {
+    QString kept;
+    const bool written = Write(changes, error, kept);
+    // Told once the lock is let go: whatever the telling runs meanwhile may
+    // save again.
+    if (!kept.isEmpty())
+        TellOfNameFile(kept, true);
+    if (written) {
         m_pending.clear();
         return true;
     }
@@ -82,7 +88,7 @@ bool NameFileStore::SaveAll(const QList<NameChange>& changes)
     return false;
 }
 
-bool NameFileStore::Write(const QList<NameChange>& changes, QString& error)
+bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QString& kept)
 {
     NameFilePlace place;
     if (!LocateNameFile(m_fileName, place, error))
@@ -104,13 +110,14 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error)
     if (!changed)
         return true;
 
-    if (!KeepWhatWouldBeLost(place, contents, error))
+    if (!KeepWhatWouldBeLost(place, contents, error, kept))
         return false;
 
     return WriteNameFileBytes(place.path, contents, NameFileBytes(records), error);
 }
 
-bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error)
+bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error,
+                                        QString& told)
 {
     if (!WouldLoseSomething(contents))
         return true;
@@ -124,7 +131,7 @@ bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileCont
         return false;
     }
     const QString file = place.link ? ShownPath(place.path) : ShownName(m_fileName);
-    TellOfNameFile(WhyKept(file, ShownPath(kept), contents), true);
+    told = WhyKept(file, ShownPath(kept), contents);
     if (contents.readable) {
         m_kept.insert(hash);
     } else {

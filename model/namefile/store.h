@@ -2,7 +2,8 @@
 // changes that wait to be saved, the contents already kept aside, and the
 // save, which reads top to bottom in Write(): find the file (through a
 // link), lock, read, merge, keep aside what the write would lose, write;
-// SaveAll() tells of a failure and keeps the changes for the next save.
+// then SaveAll() tells, and keeps the changes of a failure for the next
+// save.
 //
 // - Before a save would drop or change something the file holds (it exists
 //   but could not be read, did not parse, had records skipped, text outside
@@ -50,8 +51,10 @@ public:
 
 private:
     bool SaveAll(const QList<NameChange>& changes);
-    bool Write(const QList<NameChange>& changes, QString& error);
-    bool KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error);
+    // `kept` says what was kept aside, for the user.
+    bool Write(const QList<NameChange>& changes, QString& error, QString& kept);
+    bool KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error,
+                             QString& told);
     void TellFailure(const QString& error);
 
     QString m_fileName;
