@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "model/namefile/disk.h"
+
 namespace {
 
 // More is not a note of ours: what is shown is cut there.
@@ -50,27 +52,14 @@ QString WriteNewIn(const QString& folder, const QString& base, const QByteArray&
         error = QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder));
         return QString();
     }
-    for (int n = 1; n <= 9999; ++n) {
-        const QString name = QDir(folder).filePath(base + QString::number(n));
-        if (Taken(name))
-            continue;
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (Taken(name))
-                continue;
-            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), file.errorString());
-            return QString();
-        }
-        if (!WriteSynced(file, bytes)) {
-            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), file.errorString());
-            file.close();
-            file.remove();
-            return QString();
-        }
-        return name;
+    QByteArray written;
+    QString reason;
+    if (!WriteNumberedFile(QFile::encodeName(QDir(folder).filePath(base)), bytes, NewFileMode(), gid_t(-1),
+                           written, reason)) {
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), reason);
+        return QString();
     }
-    error = QStringLiteral("%1: no free name").arg(QDir::toNativeSeparators(folder));
-    return QString();
+    return QFile::decodeName(written);
 }
 
 QString AppendIn(const QString& folder, const QString& name, const QByteArray& bytes, QString& error)

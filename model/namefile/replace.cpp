@@ -27,11 +27,8 @@ bool NoRightToMake(int error)
 // mode; chown would clear set-id bits, so the mode comes last.
 bool OwnLikeOld(int fd, const NameFileContents& old)
 {
-    if (!old.exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return ::fchmod(fd, 0666 & ~mask) == 0;
-    }
+    if (!old.exists)
+        return ::fchmod(fd, NewFileMode()) == 0;
     const bool root = ::geteuid() == 0;
     if (!root && old.owner != ::geteuid())
         return false;

@@ -39,7 +39,8 @@ const QString kVersion = QStringLiteral("Unit 4x2\r");
 QByteArray Record(const QByteArray& version, int address, const QList<QByteArray>& outputs,
                   const QByteArray& recordTag = "record")
 {
-    QByteArray r = "\r\n<" + recordTag + ">\r\n<versionstring>" + version + "</versionstring>\r\n<output_user_ports_num>"
+    QByteArray r = "\r\n<" + recordTag + ">\r\n<versionstring>" + version
+        + "</versionstring>\r\n<output_user_ports_num>"
         + QByteArray::number(outputs.size()) + "</output_user_ports_num>\r\n<input_cpu_ports_num>0"
         + "</input_cpu_ports_num>\r\n<logical_address>" + QByteArray::number(address)
         + "</logical_address>\r\n<output_user_ports_names>\r\n";
@@ -177,7 +178,8 @@ QString RunAs(const User& user, const QStringList& args, const QString& folder)
         child.start(self, args);
     } else {
         QStringList setpriv = {QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid)};
-        setpriv << (user.groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + user.groups);
+        setpriv << (user.groups.isEmpty() ? QStringLiteral("--clear-groups")
+                                          : QStringLiteral("--groups=") + user.groups);
         child.start(QStringLiteral("setpriv"), setpriv + QStringList{self} + args);
     }
     if (!child.waitForFinished(kStepMs))
@@ -233,7 +235,8 @@ void TestNameFileFaults::decoding_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("exact");
-    QTest::newRow("UTF-8") << QByteArray("B\xc3\xbcro \xf0\x9f\x96\xa5") << QStringLiteral("B\u00fcro \U0001F5A5") << true;
+    QTest::newRow("UTF-8") << QByteArray("B\xc3\xbcro \xf0\x9f\x96\xa5") << QStringLiteral("B\u00fcro \U0001F5A5")
+                           << true;
     QTest::newRow("Latin-1") << QByteArray("B\xfcro") << QStringLiteral("B\u00fcro") << false;
     QTest::newRow("both in one file") << QByteArray("\xc3\xbc \xfc \xf0\x9f\x96\xa5")
                                       << QStringLiteral("\u00fc \u00fc \U0001F5A5") << false;
