@@ -105,6 +105,7 @@ void NameFileLock::Release()
 bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
 {
     Release();
+    m_timedOut = false;
     QElapsedTimer waited;
     waited.start();
     const QByteArray lockPath = path + ".lock";
@@ -118,7 +119,8 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
     if (got == Got::Held || got == Got::Nothing)
         return true;
     Release();
-    if (got == Got::TimedOut)
+    m_timedOut = got == Got::TimedOut;
+    if (m_timedOut)
         error = QStringLiteral("another program kept it locked for %1 seconds (%2)")
                     .arg(QString::number(waitMs / 1000.0), ShownPath(lockPath));
     else

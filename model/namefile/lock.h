@@ -24,12 +24,16 @@ public:
     // or the system refuses.
     bool Take(const QByteArray& path, int waitMs, QString& error);
 
+    // The last Take ran out of time (another holder kept it).
+    bool TimedOut() const { return m_timedOut; }
+
 private:
     void Release();
 
     int m_lockFd = -1;
     QByteArray m_lockPath; // the lock file held, removed when let go
     int m_fileFd = -1;
+    bool m_timedOut = false;
 };
 
 // How long a save waits for another program's save.

@@ -94,9 +94,13 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
     if (!LocateNameFile(m_fileName, place, error))
         return false;
 
+    // Ending, the wait for another program's lock is waited out once: the
+    // end stays prompt however many views save after it.
     NameFileLock lock;
-    if (!lock.Take(place.path, kNameFileLockWaitMs, error))
+    if (!lock.Take(place.path, m_lockWaitedOut && NameFileEnding() ? 0 : kNameFileLockWaitMs, error)) {
+        m_lockWaitedOut = m_lockWaitedOut || (lock.TimedOut() && NameFileEnding());
         return false;
+    }
     RemoveUnfinishedSaves(place.path);
 
     NameFileContents contents;

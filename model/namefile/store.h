@@ -65,4 +65,6 @@ private:
     // The user heard of a failed save of this file (standard error has
     // every one).
     bool m_failureTold = false;
+    // The end waited the whole time for another program's lock once.
+    bool m_lockWaitedOut = false;
 };
