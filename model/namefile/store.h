@@ -15,6 +15,13 @@
 //   later reads, and go with the next save that works. Once the program is
 //   ending (notice.h) it says only that it failed: the end retries, drops
 //   or puts apart what waits (session.h).
+//
+// The pieces of the folder, in the order a save uses them: place.h (the
+// file behind a link), lock.h, read.h (bytes; encoding.h, parse.h with
+// tagindex.h), changes.h and match.h (the merge), keep.h, write.h (the
+// bytes of the records), replace.h (on disk), notice.h (telling); disk.h
+// holds the small system steps they share. session.h keeps one store per
+// file for the program, notes.h what its end leaves for the next start.
 #pragma once
 
 #include <QByteArray>
