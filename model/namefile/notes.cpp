@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 #include "model/namefile/disk.h"
@@ -84,17 +85,15 @@ QString AppendIn(const QString& folder, const QString& name, const QByteArray& b
     return path;
 }
 
-} // namespace
-
-QString WriteApartFromNameFile(const QString& fileName, const QString& stem, const QByteArray& bytes,
-                               QString* error)
+// The path `write` wrote to in the first folder where it worked, or empty
+// with every folder's reason.
+QString InFirstFolder(const QString& fileName, QString* error,
+                      const std::function<QString(const QString& folder, QString& reason)>& write)
 {
-    const QString base = QFileInfo(fileName).fileName() + QLatin1Char('.') + stem + QLatin1Char('-')
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
     QStringList reasons;
     for (const QString& folder : Folders(fileName)) {
         QString reason;
-        const QString written = WriteNewIn(folder, base, bytes, reason);
+        const QString written = write(folder, reason);
         if (!written.isEmpty())
             return written;
         reasons << reason;
@@ -104,21 +103,25 @@ QString WriteApartFromNameFile(const QString& fileName, const QString& stem, con
     return QString();
 }
 
+} // namespace
+
+QString WriteApartFromNameFile(const QString& fileName, const QString& stem, const QByteArray& bytes,
+                               QString* error)
+{
+    const QString base = QFileInfo(fileName).fileName() + QLatin1Char('.') + stem + QLatin1Char('-')
+        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+    return InFirstFolder(fileName, error, [&](const QString& folder, QString& reason) {
+        return WriteNewIn(folder, base, bytes, reason);
+    });
+}
+
 QString LeaveNameFileNote(const QString& fileName, const QString& text, QString* error)
 {
     const QByteArray bytes = text.trimmed().toUtf8() + "\n\n";
     const QString name = QFileInfo(fileName).fileName() + NotesSuffix();
-    QStringList reasons;
-    for (const QString& folder : Folders(fileName)) {
-        QString reason;
-        const QString written = AppendIn(folder, name, bytes, reason);
-        if (!written.isEmpty())
-            return written;
-        reasons << reason;
-    }
-    if (error)
-        *error = reasons.join(QStringLiteral("; "));
-    return QString();
+    return InFirstFolder(fileName, error, [&](const QString& folder, QString& reason) {
+        return AppendIn(folder, name, bytes, reason);
+    });
 }
 
 QString TakeNameFileNotes(const QString& fileName)
