@@ -29,6 +29,7 @@ constexpr int kStepMs = 60000;
 const char kRenameRun[] = "--rename";
 const char kWriterRun[] = "--writer";
 const char kHoldRun[] = "--hold-lock";
+const char kEndRun[] = "--end-under-lock";
 
 const QByteArray Head = "<namefile>\r\n<header>\r\n<namefile_version>1.1</namefile_version>\r\n</header>\r\n";
 const QByteArray Tail = "\r\n</namefile>";
@@ -162,6 +163,31 @@ int HoldRun(const QString& file)
         ::pause();
 }
 
+// The program's end while another program holds the lock: two units'
+// saves fail, the second without waiting again; once the lock is free
+// (the test kills its holder when told "waiting"), the retry saves both.
+int EndRun(const QString& file)
+{
+    BeginNameFileEnd();
+    QElapsedTimer clock;
+    for (int address : {1, 2}) {
+        auto unit = Unit(address);
+        const NameFileRecord loaded = NameRecordFromSwitch(*unit);
+        unit->SetOutputPortName(1, QStringLiteral("Unit %1").arg(address));
+        clock.start();
+        const bool saved = SaveChangedNames(file, loaded, NameRecordFromSwitch(*unit));
+        std::printf("%s after %lld ms\n", saved ? "saved" : "failed", static_cast<long long>(clock.elapsed()));
+    }
+    QString reason;
+    std::printf("waiting %s\n", NamesWaiting(file, &reason) ? qPrintable(reason) : "nothing");
+    std::fflush(stdout);
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    in.readLine();
+    std::printf("%s\n", RetryPendingNames(file) ? "retried" : "retry failed");
+    return 0;
+}
+
 struct User {
     uid_t uid;
     gid_t gid;
@@ -204,6 +230,7 @@ private slots:
     void rootKeepsTheOwner();
     void twoProgramsSaveAtOnce();
     void lockGoesWithItsHolder();
+    void endMeetsALockHeldElsewhere();
     void noDescriptorsLeft();
     void inPlaceWriteThatFailsLeavesTheFile();
 
@@ -534,6 +561,45 @@ void TestNameFileFaults::lockGoesWithItsHolder()
     QVERIFY(!QFileInfo::exists(m_file + ".lock"));
 }
 
+// A save that cannot get the lock within its wait fails, says why and
+// keeps the names for the retry; at the program's end the wait is waited
+// out only once, so the end stays prompt.
+void TestNameFileFaults::endMeetsALockHeldElsewhere()
+{
+    QVERIFY(Put(m_file, Head + OtherRecord() + Tail));
+    const QString self = QCoreApplication::applicationFilePath();
+    QProcess holder;
+    holder.start(self, {kHoldRun, m_file});
+    QVERIFY(holder.waitForReadyRead(kStepMs));
+    QCOMPARE(holder.readLine(), QByteArray("held\n"));
+
+    QProcess ending;
+    ending.start(self, {kEndRun, m_file});
+    QStringList lines;
+    while (lines.size() < 3) {
+        QVERIFY(ending.canReadLine() || ending.waitForReadyRead(kStepMs));
+        while (ending.canReadLine())
+            lines << QString::fromLocal8Bit(ending.readLine()).trimmed();
+    }
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(kStepMs));
+    ending.write("go\n");
+    QVERIFY(ending.waitForFinished(kStepMs));
+    lines << QString::fromLocal8Bit(ending.readAllStandardOutput()).trimmed();
+    const QString err = QString::fromLocal8Bit(ending.readAllStandardError());
+
+    const int first = lines.at(0).section(' ', 2, 2).toInt();
+    const int second = lines.at(1).section(' ', 2, 2).toInt();
+    QVERIFY2(lines.at(0).startsWith("failed") && first >= kNameFileLockWaitMs, qPrintable(lines.join('\n')));
+    QVERIFY2(lines.at(1).startsWith("failed") && second < kNameFileLockWaitMs / 2, qPrintable(lines.join('\n')));
+    QVERIFY2(lines.at(2).contains("another program kept it locked"), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.at(3), QStringLiteral("retried"));
+    // Said on standard error, never as saved later.
+    QVERIFY2(err.contains("could not be saved") && !err.contains("saved again"), qPrintable(err));
+    QCOMPARE(UnitNames(m_file).value(0), QStringLiteral("Unit 1"));
+    QCOMPARE(ReadNameFile(m_file).size(), 3);
+}
+
 // Out of file descriptors at any step of a save: it fails with the real
 // reason and moves nothing, or it writes with every record kept. Never is
 // the file taken for one that cannot be read.
@@ -612,6 +678,8 @@ int main(int argc, char** argv)
         return WriterRun(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
     if (argc >= 3 && qstrcmp(argv[1], kHoldRun) == 0)
         return HoldRun(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], kEndRun) == 0)
+        return EndRun(QString::fromLocal8Bit(argv[2]));
     TestNameFileFaults test;
     return QTest::qExec(&test, argc, argv);
 }
