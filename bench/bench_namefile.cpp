@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/process_stats.h"
-#include "model/namefilechanges.h"
-#include "model/namefileio.h"
-#include "model/namefilematch.h"
-#include "model/namefilesession.h"
+#include "model/namefile/changes.h"
+#include "model/namefile/file.h"
+#include "model/namefile/match.h"
+#include "model/namefile/session.h"
 #include "model/virtualswitch.h"
 
 namespace {

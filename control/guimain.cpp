@@ -10,14 +10,21 @@
 #include "control/matrixswitcher.h"
 #include "common/endonsignals.h"
 #include "common/nullcheck.h"
+#include "model/namefile/session.h"
 #include "monitor/switchmonitor.h"
+#include "views/baseswitchview.h"
 
 int StartControlProgram(int argc, char** argv)
 {
     auto* app = new QApplication(argc, argv);
     CheckPtr(app, "guimain", 51);
-    // Ends the loop as "E&xit" does, so the teardown below keeps every name.
-    EndOnSignals(app, [] { QCoreApplication::quit(); });
+    // Ends the loop without the questions of "E&xit": the teardown below
+    // keeps every name.
+    EndOnSignals(app, [] {
+        // From here on no failed save says its names are saved later.
+        BeginNameFileEnd();
+        QCoreApplication::quit();
+    });
     // Deleted before main returns: every view still open writes its port
     // names as it goes.
     auto* window = new MatrixSwitcher(nullptr, "class MatrixSwitcher", Qt::WindowFlags{});
@@ -25,8 +32,13 @@ int StartControlProgram(int argc, char** argv)
     QObject::connect(app, &QApplication::lastWindowClosed, app, &QCoreApplication::quit);
     QTimer::singleShot(0, window, &MatrixSwitcher::Go);
     const int result = app->exec();
+    // Nothing asks the user from here on, and nothing is saved later: the
+    // names no save could write go to a file of their own, and the next
+    // start says so.
+    BeginNameFileEnd();
     window->CloseAllOpenViews();
     delete window;
+    FinishNameFileEnd(BaseSwitchView::NameFile());
     delete app;
     return result;
 }

@@ -19,7 +19,7 @@
 #include "control/mainwindowicons.h"
 #include "control/monitorlauncher.h"
 #include "control/monitorlink.h"
-#include "model/namefilesession.h"
+#include "model/namefile/session.h"
 #include "model/settingshandler.h"
 #include "common/nullcheck.h"
 #include "common/programicon.h"
@@ -142,11 +142,8 @@ void MatrixSwitcher::CreateMenus()
                                     &MatrixSwitcher::RunConfig);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connectMenu->addSeparator();
-    action = connectMenu->addAction(QStringLiteral("E&xit"));
+    action = connectMenu->addAction(QStringLiteral("E&xit"), this, &MatrixSwitcher::EndByUser);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    // Queued: the loop ends after the menu has closed, so no handler runs
-    // on a window that the program deletes right after the loop.
-    connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connectMenu->setObjectName(QStringLiteral("connect menu"));
 
     viewsMenu = new QMenu(QStringLiteral("&Views"), this);
@@ -210,6 +207,7 @@ void MatrixSwitcher::ToggleSidebar()
 void MatrixSwitcher::Go()
 {
     show();
+    ShowEndNotes();
     if (!settings->HasGuiRunBefore()) {
         settings->SetRemoteOnly(false);
         settings->AddDefaultView(1);

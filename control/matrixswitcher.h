@@ -6,9 +6,10 @@
 // The class is split over several files: matrixswitcher.cpp (construction,
 // menus, start-up, teardown), matrixswitcher_views.cpp (opening and closing
 // views, configuration), matrixswitcher_help.cpp (guide, manual, about),
-// matrixswitcher_links.cpp (the links, each a MonitorLink) and
+// matrixswitcher_links.cpp (the links, each a MonitorLink),
 // matrixswitcher_routing.cpp (the monitor's lines, the switch cache,
-// requests).
+// requests), matrixswitcher_names.cpp (the port-name file's notices) and
+// matrixswitcher_end.cpp (the user's end: the names saved first).
 #pragma once
 
 #include <QHash>
@@ -23,6 +24,7 @@
 
 class BaseSwitchView;
 class FloatWindow;
+class QCloseEvent;
 class MonitorLauncher;
 class MonitorLink;
 class QAction;
@@ -113,6 +115,10 @@ public slots:
     void ViewAboutToShow();
     void ToggleSidebar();
 
+protected:
+    // Closing the window by the user ends the program: the names first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void CreateMenus();
     void CreateToolbar();
@@ -137,6 +143,19 @@ private:
     void ShowCommunicationWarning(const QString& host, int comport, int switchNumber);
     // Port-name file notices in a box over this window (matrixswitcher_names.cpp).
     void WatchNameFile();
+    void ShowNameFileNotice(const QString& text);
+    // What the last end left for this start, in a box.
+    void ShowEndNotes();
+
+    // The user's own end ("E&xit"): the names saved first, then the
+    // application quits (matrixswitcher_end.cpp).
+    void EndByUser();
+    // Stores every view's names now; true when none wait unsaved.
+    bool StoreNamesForEnd();
+    // While names wait unsaved, asks the user to retry or end without
+    // them. True when the program may end; false when an end signal came
+    // meanwhile (that end keeps the names apart itself).
+    bool AskUntilNamesSaved();
 
     QAction* sidebarAction = nullptr;
     QMdiArea* workspace = nullptr;
@@ -152,6 +171,10 @@ private:
     bool helpFound = false;
     // The event loop is ending: no box any more.
     bool ending = false;
+    // The user's end has its names saved (or given up): the window closes.
+    bool endAgreed = false;
+    // The box of unsaved names is open.
+    bool askingToEnd = false;
     QList<BaseSwitchView*> openViews;
     // In the order they were asked for.
     QList<MonitorLink*> remoteLinks;

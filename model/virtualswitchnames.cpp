@@ -5,15 +5,21 @@
 
 #include <QFile>
 
-#include "model/namefilematch.h"
-#include "model/namefilesession.h"
+#include "model/namefile/match.h"
+#include "model/namefile/session.h"
 
 void VirtualSwitch::ApplyNamesFromFile(const char* fileName)
 {
     // A missing file, or one without a record of this model, gets this
-    // switch's names at once.
-    if (!ApplyNameRecord(ReadNamesOfSession(QFile::decodeName(fileName)), *this))
-        SaveNamesToFile(fileName);
+    // switch's names at once; should that wait, it never goes over a record
+    // stored meanwhile.
+    const QString name = QFile::decodeName(fileName);
+    if (ApplyNameRecord(ReadNamesOfSession(name), *this))
+        return;
+    NameChange change;
+    change.current = NameRecordFromSwitch(*this);
+    change.setup = true;
+    SaveNameChange(name, change);
 }
 
 void VirtualSwitch::SaveNamesToFile(const char* fileName)

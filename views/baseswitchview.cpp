@@ -7,8 +7,8 @@
 #include "model/msgbuilders.h"
 #include "model/msgkinds.h"
 #include "model/msgparsers.h"
-#include "model/namefilechanges.h"
-#include "model/namefilematch.h"
+#include "model/namefile/changes.h"
+#include "model/namefile/match.h"
 #include "model/switchstatetext.h"
 #include "model/virtualswitch.h"
 #include "common/localmonitor.h"
@@ -62,12 +62,34 @@ BaseSwitchView::BaseSwitchView(int viewType, int comport, int switchNumber, QWid
 BaseSwitchView::~BaseSwitchView()
 {
     if (m_switch && m_namesLoaded && namesStorable())
-        SaveChangedNames(QString::fromLatin1(kNameFile), m_loadedNames, NameRecordFromSwitch(*m_switch));
+        SaveChangedNames(NameFile(), m_loadedNames, NameRecordFromSwitch(*m_switch));
     // The window and its view read the switch until they are gone.
     delete m_viewWindow;
     m_viewWindow = nullptr;
     delete m_switch;
     m_switch = nullptr;
+}
+
+QString BaseSwitchView::NameFile()
+{
+    return QString::fromLatin1(kNameFile);
+}
+
+bool BaseSwitchView::StoreNames()
+{
+    if (!m_switch || !m_namesLoaded || !namesStorable())
+        return true;
+    const NameFileRecord current = NameRecordFromSwitch(*m_switch);
+    const bool saved = SaveChangedNames(NameFile(), m_loadedNames, current);
+    // Stored or waiting in the session: either way no longer the view's to
+    // store again.
+    m_loadedNames = current;
+    return saved;
+}
+
+void BaseSwitchView::ForgetNames()
+{
+    m_namesLoaded = false;
 }
 
 void BaseSwitchView::Retire()

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "model/ct.h"
-#include "model/namefilerecord.h"
+#include "model/namefile/record.h"
 
 class VirtualSwitch;
 class ViewWindow;
@@ -29,6 +29,16 @@ public:
     // once with its window, it sends nothing more and is freed, writing its
     // port names, once no nested loop runs (common/nestedloop.h).
     void Retire();
+
+    // The port-name file of every view.
+    static QString NameFile();
+    // Stores the names changed since they were loaded or last stored, now,
+    // as the view's deletion would. False when the save failed: the change
+    // then waits in the run's name-file session (model/namefile/session.h),
+    // not in the view.
+    bool StoreNames();
+    // The view goes without storing its names: the user ends without them.
+    void ForgetNames();
 
     int GetComport() const { return m_comport; }
     int GetSwitchNumber() const { return m_switchNumber; }

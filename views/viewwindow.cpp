@@ -1,5 +1,7 @@
 #include "views/viewwindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -254,7 +256,12 @@ QString ViewWindow::CleanPortName(const QString& text)
     QString name = text;
     name.remove(QLatin1Char('<'));
     name.remove(QLatin1Char('>'));
-    return name.left(12);
+    // Cut between characters: half of a pair (a character outside the
+    // basic plane, such as an emoji) would be stored as U+FFFD.
+    qsizetype length = std::min<qsizetype>(name.size(), 12);
+    if (length < name.size() && name.at(length - 1).isHighSurrogate())
+        --length;
+    return name.left(length);
 }
 
 void ViewWindow::renamePort(bool output, int number)

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 
 #include "control/ipdialog.h"
@@ -251,6 +253,44 @@ QAction* FindAction(QWidget* window, const QString& text)
             return action;
     }
     return nullptr;
+}
+
+void ScriptOneView(int viewType, std::function<void(MatrixSwitcher*)> ready)
+{
+    ControlOptions().SetGuiRunTimes(1);
+    ControlOptions().SetRemoteOnly(false);
+    ControlOptions().SetDefaultViews({viewType});
+    auto* monitor = new FakeMonitor;
+    monitor->setParent(qApp);
+    if (!monitor->Listen()) {
+        std::fprintf(stderr, "no port 9901\n");
+        qApp->exit(2);
+        return;
+    }
+    auto* step = new QTimer(qApp);
+    auto deadline = std::make_shared<QDeadlineTimer>(20000);
+    auto described = std::make_shared<bool>(false);
+    QObject::connect(step, &QTimer::timeout, qApp, [=] {
+        MatrixSwitcher* window = MainWindow();
+        if (deadline->hasExpired()) {
+            std::fprintf(stderr, "script timed out\n");
+            step->stop();
+            qApp->exit(3);
+            return;
+        }
+        if (!window || monitor->Connected() != 1)
+            return;
+        if (!*described) {
+            monitor->Send(DescriptionLine(2, 5));
+            *described = true;
+            return;
+        }
+        if (window->OpenViews().size() != 1 || !window->OpenViews().at(0)->virtualSwitch())
+            return;
+        step->stop();
+        ready(window);
+    });
+    step->start(20);
 }
 
 std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch)

@@ -141,6 +141,14 @@ ViewIcon* TileOf(CommonView* view, const Port* port);
 // The action of a window (menus, toolbar, keys) with exactly this text.
 QAction* FindAction(QWidget* window, const QString& text);
 
+// For a scripted run of the program in a process of its own: the options
+// of a started program with one default view of this type, a fake monitor
+// in this process that describes unit 5 of COM2 once the program is
+// linked, and `ready` with the main window once the unit's view is up.
+// When the port cannot be had or the view is not up within 20 s, the
+// program ends with status 2 or 3 and says why on standard error.
+void ScriptOneView(int viewType, std::function<void(MatrixSwitcher*)> ready);
+
 // A main window whose monitor starts are counted, not made.
 std::unique_ptr<MatrixSwitcher> MakeWindow(int* launches, std::function<void()> onLaunch = {});
 

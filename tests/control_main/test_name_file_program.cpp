@@ -23,7 +23,7 @@
 #include "control/guimain.h"
 #include "control/matrixswitcher.h"
 #include "controltestkit.h"
-#include "model/namefileio.h"
+#include "model/namefile/file.h"
 #include "model/portentries.h"
 #include "model/settingshandler.h"
 #include "model/virtualswitch.h"

@@ -36,7 +36,7 @@
 #include "control/matrixswitcher.h"
 #include "control/monitorlink.h"
 #include "controltestkit.h"
-#include "model/namefilesession.h"
+#include "model/namefile/session.h"
 #include "model/msgbuilders.h"
 #include "model/virtualswitch.h"
 #include "views/baseswitchview.h"

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +23,6 @@
 #include "control/guimain.h"
 #include "control/matrixswitcher.h"
 #include "controltestkit.h"
-#include "model/settingshandler.h"
 #include "model/virtualswitch.h"
 #include "monitorprocess.h"
 #include "views/baseswitchview.h"
@@ -42,37 +40,7 @@ void ArmScript()
     if (scriptEnding.isEmpty())
         return;
     QTimer::singleShot(0, qApp, [] {
-        ControlOptions().SetGuiRunTimes(1);
-        ControlOptions().SetRemoteOnly(false);
-        ControlOptions().SetDefaultViews({1});
-        auto* monitor = new FakeMonitor;
-        monitor->setParent(qApp);
-        if (!monitor->Listen()) {
-            std::fprintf(stderr, "no port 9901\n");
-            qApp->exit(2);
-            return;
-        }
-        auto* step = new QTimer(qApp);
-        auto deadline = std::make_shared<QDeadlineTimer>(20000);
-        auto described = std::make_shared<bool>(false);
-        QObject::connect(step, &QTimer::timeout, qApp, [=] {
-            MatrixSwitcher* window = MainWindow();
-            if (deadline->hasExpired()) {
-                std::fprintf(stderr, "script timed out\n");
-                step->stop();
-                qApp->exit(3);
-                return;
-            }
-            if (!window || monitor->Connected() != 1)
-                return;
-            if (!*described) {
-                monitor->Send(DescriptionLine(2, 5));
-                *described = true;
-                return;
-            }
-            if (window->OpenViews().size() != 1 || !window->OpenViews().at(0)->virtualSwitch())
-                return;
-            step->stop();
+        ScriptOneView(1, [](MatrixSwitcher* window) {
             window->OpenViews().at(0)->virtualSwitch()->SetOutputPortName(
                 1, QStringLiteral("Control Desk"));
             // A view that never got its description.
@@ -82,7 +50,6 @@ void ArmScript()
             else
                 window->close();
         });
-        step->start(20);
     });
 }
 Q_COREAPP_STARTUP_FUNCTION(ArmScript)

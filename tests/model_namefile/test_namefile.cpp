@@ -7,8 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "model/namefileio.h"
-#include "model/tagcontent.h"
+#include "model/namefile/file.h"
+#include "model/namefile/tagcontent.h"
 #include "model/virtualswitch.h"
 
 namespace {

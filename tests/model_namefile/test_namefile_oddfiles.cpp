@@ -7,8 +7,8 @@
 
 #include <QtTest>
 
-#include "model/namefileparse.h"
-#include "model/tagcontent.h"
+#include "model/namefile/parse.h"
+#include "model/namefile/tagcontent.h"
 #include "model/versionstyle.h"
 
 namespace {

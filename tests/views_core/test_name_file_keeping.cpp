@@ -4,9 +4,10 @@
 //   is told; a good file leaves no copy;
 // - a save that cannot be written says why on standard error each time,
 //   tells the user once, keeps the old file, and the names go with the next
-//   save that works: a removed working folder here; a read-only file, a
-//   read-only folder and a full file system in a process of its own (as an
-//   ordinary user, or in a mount namespace with a 64 KiB tmpfs).
+//   save that works: a removed working folder here; a read-only file and a
+//   full file system in a process of its own (as an ordinary user, or in a
+//   mount namespace with a 64 KiB tmpfs). A writable file in a read-only
+//   folder is written in place at once.
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -23,8 +24,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/namefileio.h"
-#include "model/namefilesession.h"
+#include "model/namefile/file.h"
+#include "model/namefile/session.h"
 #include "model/portentries.h"
 #include "model/virtualswitch.h"
 #include "tests/common/ordinary_user.h"
@@ -337,9 +338,9 @@ void TestNameFileKeeping::failedSaveIsSaidAndTriedAgain()
 void TestNameFileKeeping::unwritableFile_data()
 {
     QTest::addColumn<QByteArray>("how");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: the save works
     QTest::newRow("read-only file") << QByteArray("file") << "Permission denied";
-    QTest::newRow("read-only folder") << QByteArray("folder") << "Permission denied";
+    QTest::newRow("read-only folder") << QByteArray("folder") << "";
     QTest::newRow("full file system") << QByteArray("full") << "No space left on device";
 }
 
@@ -387,8 +388,11 @@ void TestNameFileKeeping::unwritableFile()
     // The failed save named the file and the system's reason, and left the
     // old file as it was.
     const QString written = out.section(QStringLiteral("written "), 1).section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(out.contains(QStringLiteral("after failure ") + written + QLatin1Char('\n')), qPrintable(out));
-    QVERIFY2(err.contains(QStringLiteral("/config.dat: ") + reason), qPrintable(err));
+    QCOMPARE(out.contains(QStringLiteral("after failure ") + written + QLatin1Char('\n')), !reason.isEmpty());
+    if (!reason.isEmpty())
+        QVERIFY2(err.contains(QStringLiteral("/config.dat: ") + reason), qPrintable(err));
+    else
+        QVERIFY2(!err.contains(QStringLiteral("could not be saved")), qPrintable(err));
     // The names typed before went with the save that worked.
     QVERIFY2(out.contains(QStringLiteral("shown Typed\n")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("saved Typed\n")), qPrintable(out));

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "model/inoutports.h"
-#include "model/namefileio.h"
+#include "model/namefile/file.h"
 #include "model/virtualswitch.h"
 #include "views/baseswitchview.h"
 #include "views/commonview.h"
@@ -476,6 +476,9 @@ void TestSwitchView::renameCleaning_data()
     QTest::newRow("empty") << "" << "";
     QTest::newRow("file tag") << "</namefile>" << "/namefile";
     QTest::newRow("brackets before the cut") << "<<<<Server-Room-1" << "Server-Room-";
+    // U+1F5A5 (desktop computer) is two UTF-16 units; the cut falls between.
+    QTest::newRow("pair across the cut") << QStringLiteral("Desk 12345 \U0001F5A5") << "Desk 12345 ";
+    QTest::newRow("pair before the cut") << QStringLiteral("Desk 1234 \U0001F5A5x") << QStringLiteral("Desk 1234 \U0001F5A5");
 }
 
 void TestSwitchView::renameCleaning()

@@ -1,4 +1,4 @@
-#include "model/nametagindex.h"
+#include "model/namefile/tagindex.h"
 
 #include <algorithm>
 
@@ -83,4 +83,9 @@ bool NameTagIndex::Element(NameTag tag, TextSpan within, int n, TextSpan& conten
         return false;
     content = {begin, *close};
     return true;
+}
+
+TextSpan NameTagIndex::Outer(NameTag tag, TextSpan content)
+{
+    return {content.begin - OpenLength(tag), content.end + CloseLength(tag)};
 }

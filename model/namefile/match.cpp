@@ -1,4 +1,4 @@
-#include "model/namefilematch.h"
+#include "model/namefile/match.h"
 
 #include "model/virtualswitch.h"
 

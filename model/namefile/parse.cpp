@@ -1,6 +1,9 @@
-#include "model/namefileparse.h"
+#include "model/namefile/parse.h"
 
-#include "model/nametagindex.h"
+#include <algorithm>
+#include <vector>
+
+#include "model/namefile/tagindex.h"
 #include "model/versionstyle.h"
 
 namespace {
@@ -80,6 +83,26 @@ bool ParseRecordAt(const NameTagIndex& tags, TextSpan text, NameFileRecord& reco
     return true;
 }
 
+// True when the text holds nothing but white space outside the spans.
+bool OnlySpaceOutside(const QString& text, std::vector<TextSpan> spans)
+{
+    std::sort(spans.begin(), spans.end(), [](TextSpan a, TextSpan b) { return a.begin < b.begin; });
+    qsizetype at = 0;
+    auto spaceUpTo = [&](qsizetype end) {
+        for (; at < end; ++at) {
+            if (!text.at(at).isSpace())
+                return false;
+        }
+        return true;
+    };
+    for (const TextSpan& span : spans) {
+        if (!spaceUpTo(span.begin))
+            return false;
+        at = std::max(at, span.end);
+    }
+    return spaceUpTo(text.size());
+}
+
 } // namespace
 
 bool ParseNameRecord(const QString& text, NameFileRecord& record)
@@ -90,27 +113,36 @@ bool ParseNameRecord(const QString& text, NameFileRecord& record)
 
 bool ParseNameFile(const QString& text, QList<NameFileRecord>& records)
 {
-    return ParseNameFile(text, records, nullptr);
+    ParsedNameFile file = ParseNameFileText(text);
+    records += file.records;
+    return file.parsed;
 }
 
-bool ParseNameFile(const QString& text, QList<NameFileRecord>& records, int* skipped)
+ParsedNameFile ParseNameFileText(const QString& text)
 {
-    if (skipped)
-        *skipped = 0;
+    ParsedNameFile file;
     const NameTagIndex tags(text);
     TextSpan body, header, version;
     if (!tags.Element(NameTag::NameFile, tags.Whole(), 1, body)
         || !tags.Element(NameTag::Header, body, 1, header)
         || !tags.Element(NameTag::Version, header, 1, version)
         || tags.Text(version) != QLatin1String("1.1"))
-        return false;
+        return file;
+    file.parsed = true;
+    const TextSpan whole = NameTagIndex::Outer(NameTag::NameFile, body);
+    // What the parser entered: the namefile tags, the header and the records.
+    std::vector<TextSpan> read = {{whole.begin, body.begin}, NameTagIndex::Outer(NameTag::Header, header),
+                                  {body.end, whole.end}};
     TextSpan recordText;
     for (int n = 1; tags.Element(NameTag::Record, body, n, recordText); ++n) {
+        read.push_back(NameTagIndex::Outer(NameTag::Record, recordText));
         NameFileRecord record;
         if (ParseRecordAt(tags, recordText, record))
-            records.append(record);
-        else if (skipped)
-            ++*skipped;
+            file.records.append(record);
+        else
+            ++file.skipped;
     }
-    return true;
+    file.unread = tags.Openings(NameTag::Record) > file.records.size() + file.skipped
+        || !OnlySpaceOutside(text, read);
+    return file;
 }

@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "model/namefilerecord.h"
+#include "model/namefile/record.h"
 
 class VirtualSwitch;
 

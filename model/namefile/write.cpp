@@ -1,4 +1,6 @@
-#include "model/namefilewrite.h"
+#include "model/namefile/write.h"
+
+#include <QIODevice>
 
 namespace {
 
@@ -32,4 +34,17 @@ void WriteNameRecord(QTextStream& out, const NameFileRecord& record)
 void WriteNameFileTrailer(QTextStream& out)
 {
     out << "\r\n</namefile>";
+}
+
+QByteArray NameFileBytes(const QList<NameFileRecord>& records)
+{
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
+    out.setEncoding(QStringConverter::Utf8);
+    WriteNameFileHeader(out);
+    for (const NameFileRecord& record : records)
+        WriteNameRecord(out, record);
+    WriteNameFileTrailer(out);
+    out.flush();
+    return bytes;
 }

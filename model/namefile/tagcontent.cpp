@@ -1,4 +1,4 @@
-#include "model/tagcontent.h"
+#include "model/namefile/tagcontent.h"
 
 bool TagContent(const QString& text, const QString& tag, int n, QString& content)
 {

@@ -1,7 +1,7 @@
-#include "model/namefilechanges.h"
+#include "model/namefile/changes.h"
 
-#include "model/namefilematch.h"
-#include "model/namefilesession.h"
+#include "model/namefile/match.h"
+#include "model/namefile/session.h"
 
 namespace {
 
@@ -58,6 +58,8 @@ bool ApplyNameChange(QList<NameFileRecord>& records, const NameChange& change)
     bool present = false;
     for (const NameFileRecord& r : records)
         present = present || SameSwitch(r, current);
+    if (change.setup && present)
+        return false;
     if (change.whole || !present || !SameSwitch(change.loaded, current)) {
         StoreNameRecord(records, current);
         return true;

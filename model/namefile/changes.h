@@ -7,7 +7,7 @@
 
 #include <QList>
 
-#include "model/namefilerecord.h"
+#include "model/namefile/record.h"
 
 // True when the text holds an opening or closing tag of the port-name file
 // ("<record>", "</namefile>", ...): written into the file it would end or
@@ -16,14 +16,18 @@ bool HoldsNameFileTag(const QString& text);
 
 // One view's names to store: `current` over `loaded` (the same switch's
 // names as they were when the view loaded them), or, when `whole`, the
-// switch's whole record.
+// switch's whole record; or, when `setup`, the record a view stores when it
+// found none of its switch, which is added only while there still is none.
 struct NameChange {
     NameFileRecord loaded;
     NameFileRecord current;
     bool whole = false;
+    bool setup = false;
 };
 
-// Brings the records up to the change. A whole record replaces every record
+// Brings the records up to the change. A set-up record never goes over a
+// record of its switch that is there (another program may have stored the
+// user's names meanwhile). A whole record replaces every record
 // of the same model and address, or is appended. Otherwise only the names
 // of `current` that differ from `loaded` are set, over the record as it
 // stands now, so that another view's renames of other ports survive; a
@@ -34,5 +38,5 @@ bool ApplyNameChange(QList<NameFileRecord>& records, const NameChange& change);
 
 // Stores one view's changed names in the file (ApplyNameChange over what
 // the file holds now), through the program's name-file session
-// (namefilesession.h). False when they could not be written.
+// (session.h). False when they could not be written.
 bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current);

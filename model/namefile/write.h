@@ -3,10 +3,16 @@
 // string go out unchanged.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QTextStream>
 
-#include "model/namefilerecord.h"
+#include "model/namefile/record.h"
 
 void WriteNameFileHeader(QTextStream& out);
 void WriteNameRecord(QTextStream& out, const NameFileRecord& record);
 void WriteNameFileTrailer(QTextStream& out);
+
+// The whole file as it is written: header, the records in order, trailer,
+// in UTF-8.
+QByteArray NameFileBytes(const QList<NameFileRecord>& records);

@@ -48,6 +48,12 @@ public:
     // left unclosed takes in what follows up to the next closing tag.
     bool Element(NameTag tag, TextSpan within, int n, TextSpan& content) const;
 
+    // The whole element around a content Element() gave: its tags included.
+    static TextSpan Outer(NameTag tag, TextSpan content);
+
+    // How many opening tags of the kind the whole text holds.
+    int Openings(NameTag tag) const { return int(m_opens[size_t(tag)].size()); }
+
 private:
     static constexpr int kTags = int(NameTag::Name) + 1;
 

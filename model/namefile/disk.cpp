@@ -1,0 +1,125 @@
+#include "model/namefile/disk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+int WriteAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+int SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // Some file systems cannot sync a folder; their entries are then as
+    // durable as they get.
+    const int failure = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(fd);
+    return failure;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+namespace {
+
+int WriteNew(const QByteArray& name, const QByteArray& bytes, mode_t mode, gid_t group)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    // A group the user is no member of stays the user's own.
+    if (group != gid_t(-1)) {
+        [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), group);
+    }
+    int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    if (failure == 0)
+        failure = WriteAll(fd, bytes);
+    if (failure == 0 && ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        ::unlink(name.constData());
+    return failure;
+}
+
+} // namespace
+
+bool PutUnderFreeName(const QByteArray& stem, const std::function<int(const QByteArray& name)>& put,
+                      QByteArray& placed, QString& error)
+{
+    struct stat info {};
+    for (int n = 1; n <= 9999; ++n) {
+        const QByteArray name = stem + QByteArray::number(n);
+        if (::lstat(name.constData(), &info) == 0)
+            continue;
+        int failure = put(name);
+        if (failure == EEXIST)
+            continue;
+        if (failure == 0)
+            failure = SyncFolder(FolderOf(name));
+        if (failure != 0) {
+            error = SystemReason(failure);
+            return false;
+        }
+        placed = name;
+        return true;
+    }
+    error = QStringLiteral("no free name");
+    return false;
+}
+
+bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, gid_t group,
+                       QByteArray& written, QString& error)
+{
+    return PutUnderFreeName(
+        stem, [&](const QByteArray& name) { return WriteNew(name, bytes, mode, group); }, written, error);
+}
+
+QString ShownPath(const QByteArray& path)
+{
+    return ShownName(QFile::decodeName(path));
+}
+
+QString ShownName(const QString& fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}

@@ -1,0 +1,44 @@
+// Small pieces of file-system work the port-name file's save is made of.
+// Paths are the system's bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+// The system's own words for an error number.
+QString SystemReason(int error);
+
+// The folder that holds the path ("." for a bare name).
+QByteArray FolderOf(const QByteArray& path);
+
+// Writes every byte at the file's current offset; the error number, or 0.
+int WriteAll(int fd, const QByteArray& bytes);
+
+// Makes the folder's entries durable (a new or renamed name in it); the
+// error number, or 0.
+int SyncFolder(const QByteArray& folder);
+
+// The mode of a new file under the user's umask.
+mode_t NewFileMode();
+
+// Puts something under the name "<stem><n>", n the first number from 1
+// whose name is free, and syncs the folder: `put` makes it there and
+// answers an error number, EEXIST when the name was taken meanwhile (the
+// next is tried). False, with the system's reason, when it cannot be put;
+// `placed` names it.
+bool PutUnderFreeName(const QByteArray& stem, const std::function<int(const QByteArray& name)>& put,
+                      QByteArray& placed, QString& error);
+
+// Writes the bytes to a new file under the first free "<stem><n>" (a file
+// there is never written over), on disk with its folder; it gets the mode
+// and, where the user may give it that, the group (gid_t(-1): the user's
+// own).
+bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, gid_t group,
+                       QByteArray& written, QString& error);
+
+// The path or file name as the user reads it in a message.
+QString ShownPath(const QByteArray& path);
+QString ShownName(const QString& fileName);

@@ -1,0 +1,112 @@
+#include "model/namefile/read.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/debugtrace.h"
+#include "model/namefile/disk.h"
+#include "model/namefile/encoding.h"
+#include "model/namefile/parse.h"
+
+namespace {
+
+// A file that is there but is no name file for these reasons may be moved
+// aside; any other failure says nothing of the file.
+bool NotForUs(int error)
+{
+    return error == EACCES || error == EPERM || error == ENXIO || error == EISDIR;
+}
+
+// A file there that cannot be read: one that is no name file may be moved
+// aside; one behind a link, or one failing for any other cause, fails the
+// save and stays.
+bool Unreadable(const NameFilePlace& place, NameFileContents& contents, int failure, QString& error)
+{
+    qCDebug(debugTrace) << "vbe: didnt open file";
+    contents.readError = SystemReason(failure);
+    if (place.link || !NotForUs(failure)) {
+        error = QStringLiteral("it cannot be read (%1)").arg(contents.readError);
+        return false;
+    }
+    contents.readable = false;
+    return true;
+}
+
+int ReadAll(int fd, QByteArray& bytes, off_t sizeHint)
+{
+    bytes.reserve(qsizetype(sizeHint) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        bytes.append(buffer, n);
+    }
+}
+
+} // namespace
+
+bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error)
+{
+    contents = NameFileContents();
+    struct stat info {};
+    if (::stat(place.path.constData(), &info) != 0) {
+        if (errno == ENOENT && !place.link)
+            return true;
+        error = QStringLiteral("it cannot be read (%1)").arg(SystemReason(errno));
+        return false;
+    }
+    contents.exists = true;
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        error = QStringLiteral("it is not a file but a %1").arg(S_ISFIFO(info.st_mode) ? "named pipe" : "device");
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+        return Unreadable(place, contents, S_ISDIR(info.st_mode) ? EISDIR : ENXIO, error);
+    const int fd = ::open(place.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT && !place.link) {
+            contents.exists = false;
+            return true;
+        }
+        return Unreadable(place, contents, errno, error);
+    }
+    int failure = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (failure == 0 && !S_ISREG(info.st_mode))
+        failure = ENXIO;
+    if (failure == 0)
+        failure = ReadAll(fd, contents.bytes, info.st_size);
+    ::close(fd);
+    if (failure != 0) {
+        contents.bytes.clear();
+        error = QStringLiteral("it cannot be read (%1)").arg(SystemReason(failure));
+        return false;
+    }
+    contents.owner = info.st_uid;
+    contents.group = info.st_gid;
+    contents.mode = info.st_mode & 07777;
+    contents.links = info.st_nlink;
+    ParsedNameFile parsed = ParseNameFileText(DecodeNameFileBytes(contents.bytes, contents.exact));
+    contents.parsed = parsed.parsed;
+    contents.skipped = parsed.skipped;
+    contents.unread = parsed.unread;
+    contents.records = std::move(parsed.records);
+    return true;
+}
+
+bool WouldLoseSomething(const NameFileContents& contents)
+{
+    if (!contents.exists)
+        return false;
+    if (!contents.readable)
+        return true;
+    if (!contents.parsed)
+        return !contents.bytes.trimmed().isEmpty();
+    return contents.skipped > 0 || contents.unread || !contents.exact;
+}

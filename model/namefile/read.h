@@ -1,0 +1,44 @@
+// Reading the port-name file whole: its bytes, what they decode to and
+// what the parser made of them.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <sys/types.h>
+
+#include "model/namefile/place.h"
+#include "model/namefile/record.h"
+
+struct NameFileContents {
+    bool exists = false;
+    // False for a file that is there but can be no name file: not readable
+    // by its permissions, or not a file at all (a socket, a folder). Such a
+    // file is moved aside as it is before a save writes a new one.
+    bool readable = true;
+    QString readError; // why not, in the system's words
+    QByteArray bytes;  // the file as read
+    // What the file was when read, for writing it back as it was owned.
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    nlink_t links = 0;
+    // Every byte was UTF-8: written back, the text stays the same bytes.
+    bool exact = true;
+    bool parsed = false; // the right version, whatever the records
+    int skipped = 0;     // record elements that did not parse
+    bool unread = false; // text the records do not carry
+    QList<NameFileRecord> records;
+};
+
+// Reads the file at the place. Only a regular file is opened, without
+// waiting on it. False, with the reason, when the file cannot be read for
+// a cause that says nothing of the file (too many open files, a stale or
+// failing disk), when it is a pipe or a device, or when a link's target
+// cannot be read: a save must then fail and move nothing.
+bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error);
+
+// True when writing the records back would drop or change something the
+// file holds.
+bool WouldLoseSomething(const NameFileContents& contents);

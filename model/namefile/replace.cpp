@@ -1,0 +1,153 @@
+#include "model/namefile/replace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/namefile/disk.h"
+
+namespace {
+
+const char kSavingMark[] = ".saving-";
+
+enum class Outcome { Written, Failed, InPlace };
+
+bool NoRightToMake(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// Gives the new file the old one's owner (as root) and group, then its
+// mode; chown would clear set-id bits, so the mode comes last.
+bool OwnLikeOld(int fd, const NameFileContents& old)
+{
+    if (!old.exists)
+        return ::fchmod(fd, NewFileMode()) == 0;
+    const bool root = ::geteuid() == 0;
+    if (!root && old.owner != ::geteuid())
+        return false;
+    if (::fchown(fd, root ? old.owner : uid_t(-1), old.group) != 0)
+        return false;
+    return ::fchmod(fd, old.mode) == 0;
+}
+
+Outcome ReplaceWithNewFile(const QByteArray& path, const NameFileContents& old, const QByteArray& bytes,
+                           int& failure)
+{
+    if (old.exists && old.links > 1)
+        return Outcome::InPlace;
+    QByteArray temp = path + kSavingMark + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        failure = errno;
+        return old.exists && NoRightToMake(failure) ? Outcome::InPlace : Outcome::Failed;
+    }
+    if (!OwnLikeOld(fd, old)) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return Outcome::InPlace;
+    }
+    failure = WriteAll(fd, bytes);
+    if (failure == 0 && ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    const QByteArray folder = FolderOf(path);
+    // The kept copy and the folder are on disk before the old file goes.
+    if (failure == 0)
+        failure = SyncFolder(folder);
+    if (failure == 0 && ::rename(temp.constData(), path.constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temp.constData());
+        return Outcome::Failed;
+    }
+    SyncFolder(folder);
+    return Outcome::Written;
+}
+
+int WriteAt(int fd, const QByteArray& bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        return errno;
+    int failure = WriteAll(fd, bytes);
+    if (failure == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        failure = errno;
+    if (failure == 0 && ::fsync(fd) != 0)
+        failure = errno;
+    return failure;
+}
+
+bool RewriteInPlace(const QByteArray& path, const NameFileContents& old, const QByteArray& bytes, QString& error)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = SystemReason(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = SystemReason(ENXIO);
+        return false;
+    }
+    // Room for what grows is taken first, so a full disk fails before the
+    // old bytes are touched.
+    int failure = 0;
+    if (bytes.size() > old.bytes.size()
+        && ::fallocate(fd, 0, off_t(old.bytes.size()), off_t(bytes.size() - old.bytes.size())) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS)
+        failure = errno;
+    if (failure == 0)
+        failure = WriteAt(fd, bytes);
+    if (failure != 0) {
+        error = SystemReason(failure);
+        const int back = WriteAt(fd, old.bytes);
+        if (back != 0)
+            error += QStringLiteral("; its old content could not be written back either (%1)")
+                         .arg(SystemReason(back));
+    }
+    ::close(fd);
+    return failure == 0;
+}
+
+} // namespace
+
+bool WriteNameFileBytes(const QByteArray& path, const NameFileContents& old, const QByteArray& bytes,
+                        QString& error)
+{
+    // A file the user made read-only stays as it is, although a rename
+    // could replace it.
+    if (old.exists && ::access(path.constData(), W_OK) != 0) {
+        error = SystemReason(errno);
+        return false;
+    }
+    int failure = 0;
+    switch (ReplaceWithNewFile(path, old, bytes, failure)) {
+    case Outcome::Written: return true;
+    case Outcome::InPlace: return RewriteInPlace(path, old, bytes, error);
+    case Outcome::Failed: break;
+    }
+    error = SystemReason(failure);
+    return false;
+}
+
+void RemoveUnfinishedSaves(const QByteArray& path)
+{
+    const QByteArray folder = FolderOf(path);
+    const QString base = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    const QRegularExpression unfinished(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(base + QLatin1String(kSavingMark)) + QStringLiteral("[A-Za-z0-9]{6}")));
+    const QStringList names = QDir(QFile::decodeName(folder)).entryList({base + QLatin1String(kSavingMark) + "*"},
+                                                                        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (unfinished.match(name).hasMatch())
+            ::unlink((folder + '/' + QFile::encodeName(name)).constData());
+    }
+}

@@ -1,0 +1,24 @@
+// Putting the port-name file's new bytes on disk.
+//
+// Through a new file beside it ("config.dat.saving-XXXXXX") that replaces
+// it only once complete and synced with its folder, so a failure at any
+// step leaves the old file as it was. The new file takes the old one's
+// mode and group, and its owner when the program runs as root. Where no
+// new file can be made (a folder the user cannot write), or it could not
+// be owned as the old one (another member's file in a shared folder), or
+// the file has other hard links, the file is rewritten in place: its old
+// bytes stay in memory and are written back when the write fails.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "model/namefile/read.h"
+
+// `old` is the file as read under the lock (not existing: a new file).
+bool WriteNameFileBytes(const QByteArray& path, const NameFileContents& old, const QByteArray& bytes,
+                        QString& error);
+
+// Removes new files of saves that never finished (killed, power cut). Only
+// called under the lock, when no save of any program is under way.
+void RemoveUnfinishedSaves(const QByteArray& path);
