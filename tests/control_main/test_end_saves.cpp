@@ -35,6 +35,7 @@
 #include "controltestkit.h"
 #include "model/namefile/file.h"
 #include "model/virtualswitch.h"
+#include "tests/common/ordinary_user.h"
 #include "views/baseswitchview.h"
 #include "views/viewtype.h"
 
@@ -158,13 +159,15 @@ public:
     }
     void Start(const QString& mode)
     {
-        QString program = QCoreApplication::applicationFilePath();
-        QStringList args = {QLatin1String(kScriptedRun), mode};
-        if (::geteuid() == 0) {
-            args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
-            program = QStringLiteral("setpriv");
+        // Run from a copy the ordinary user can reach wherever the build lies.
+        static const OrdinaryUser user(QStringList{QCoreApplication::applicationFilePath()});
+        if (!user.Error().isEmpty()) {
+            qWarning("%s", qPrintable(user.Error()));
+            return;
         }
-        start(program, args);
+        const OrdinaryUser::Command run
+            = user.Run(QCoreApplication::applicationFilePath(), {QLatin1String(kScriptedRun), mode});
+        start(run.program, run.arguments);
     }
     // Waits for a line that begins with the text; every line read is kept.
     bool WaitForLine(const QByteArray& begin)
@@ -179,7 +182,7 @@ public:
                        return state() == QProcess::NotRunning;
                    },
                    kStepMs)
-            && lines.last().startsWith(begin);
+            && !lines.isEmpty() && lines.last().startsWith(begin);
     }
     bool EndsWithZero()
     {
