@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// The record holds ports 1..32 only.
+int UsedPorts(int count)
+{
+    return std::min(count, int(SwitchState::MaxPorts));
+}
+
+} // namespace
+
+bool HasStateSize(const VirtualSwitch& vswitch, const SwitchState& state)
+{
+    return vswitch.NumberOfOutputs() == UsedPorts(state.GetNumberOfOutputs())
+           && vswitch.NumberOfInputs() == UsedPorts(state.GetNumberOfInputs());
+}
+
 void ApplySwitchState(const SwitchState& state, VirtualSwitch& vswitch)
 {
-    // The record holds ports 1..32 only.
-    const int inputs = std::min<int>(state.GetNumberOfInputs(), SwitchState::MaxPorts);
-    const int outputs = std::min<int>(state.GetNumberOfOutputs(), SwitchState::MaxPorts);
+    const int inputs = UsedPorts(state.GetNumberOfInputs());
+    const int outputs = UsedPorts(state.GetNumberOfOutputs());
     if (!vswitch.IsValid()) {
         vswitch.SetValid(true);
         vswitch.SetSwitchNumber(state.GetSwitchNumber());

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 
+#include <utility>
+
 #include "model/applyswitchstate.h"
 #include "model/msgbuilders.h"
 #include "model/msgkinds.h"
@@ -90,6 +92,8 @@ bool BaseSwitchView::StoreNames()
 void BaseSwitchView::ForgetNames()
 {
     m_namesLoaded = false;
+    // Nor does a model built after this for a new size.
+    m_namesForgotten = true;
 }
 
 void BaseSwitchView::Retire()
@@ -182,12 +186,67 @@ void BaseSwitchView::UpdateSwitchInfo(const QString& description)
 {
     if (m_lastDescription.isEmpty())
         Setup(description);
-    if (description == m_lastDescription || !m_switch)
+    if (!m_switch)
+        return;
+    if (!HasStateSize(*m_switch, SwitchStateFromText(description))) {
+        m_pendingDescription = description;
+        RebuildWhenIdle();
+        return;
+    }
+    // The unit is back at the size shown before a waiting rebuild ran.
+    m_pendingDescription.clear();
+    ApplyDescription(description);
+}
+
+void BaseSwitchView::ApplyDescription(const QString& description)
+{
+    if (description == m_lastDescription)
         return;
     m_lastDescription = description;
     ApplySwitchState(SwitchStateFromText(description), *m_switch);
     if (m_viewWindow)
         m_viewWindow->updateView();
+}
+
+void BaseSwitchView::RebuildWhenIdle()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    NestedLoop::WhenIdle(this, [this] {
+        m_rebuildScheduled = false;
+        // Queued work may come up inside a loop opened meanwhile.
+        if (NestedLoop::Running())
+            RebuildWhenIdle();
+        else
+            Rebuild();
+    });
+}
+
+void BaseSwitchView::Rebuild()
+{
+    const QString description = std::exchange(m_pendingDescription, QString());
+    if (description.isEmpty() || !m_switch)
+        return;
+    const SwitchState state = SwitchStateFromText(description);
+    if (HasStateSize(*m_switch, state)) {
+        ApplyDescription(description);
+        return;
+    }
+    // Names are kept per model: the old one's changes are stored as its
+    // view's deletion would store them, the new one's are read afresh.
+    StoreNames();
+    m_namesLoaded = false;
+    delete m_viewWindow;
+    m_viewWindow = nullptr;
+    delete m_switch;
+    m_switch = nullptr;
+    m_lastDescription = description;
+    Build(state);
+    FitToWindow();
+    QWidget* frame = frameWidget();
+    if (frame != this && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        frame->adjustSize();
 }
 
 void BaseSwitchView::Setup(const QString& description)
@@ -196,19 +255,8 @@ void BaseSwitchView::Setup(const QString& description)
         return;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-
-    const SwitchState state = SwitchStateFromText(description);
-    m_switch = new VirtualSwitch(this, "VirtualSwitch");
-    ApplySwitchState(state, *m_switch);
-    LoadPortNames();
-
-    m_viewWindow = new ViewWindow(m_viewType, m_switch, this, "ViewWindow");
-    layout->addWidget(m_viewWindow);
-
-    setMinimumSize(m_viewWindow->minimumSize());
-    setMaximumSize(m_viewWindow->maximumSize());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    resize(minimumSize());
+    Build(SwitchStateFromText(description));
+    FitToWindow();
     // A view made without a parent (the wizard's) is never shown.
     if (parentWidget()) {
         show();
@@ -218,6 +266,28 @@ void BaseSwitchView::Setup(const QString& description)
             frame->show();
         }
     }
+}
+
+void BaseSwitchView::FitToWindow()
+{
+    // Limits of an earlier, larger window would hold a smaller one apart.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(m_viewWindow->minimumSize());
+    setMaximumSize(m_viewWindow->maximumSize());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resize(minimumSize());
+}
+
+void BaseSwitchView::Build(const SwitchState& state)
+{
+    m_switch = new VirtualSwitch(this, "VirtualSwitch");
+    ApplySwitchState(state, *m_switch);
+    if (!m_namesForgotten)
+        LoadPortNames();
+
+    m_viewWindow = new ViewWindow(m_viewType, m_switch, this, "ViewWindow");
+    layout()->addWidget(m_viewWindow);
 
     connect(m_viewWindow, &ViewWindow::makeConnectionToAll, this, &BaseSwitchView::makeConnectionToAll);
     connect(m_viewWindow, &ViewWindow::makeConnection, this, &BaseSwitchView::makeConnection);
@@ -227,8 +297,9 @@ void BaseSwitchView::Setup(const QString& description)
             &BaseSwitchView::loadFromSwitch);
     connect(m_viewWindow, &ViewWindow::revertToPowerOnState, this, &BaseSwitchView::revertToPowerOnState);
 
-    // Decided on the first description only: a unit that reported no volume
-    // control or muting then is never sent such requests from this view.
+    // Decided on the description the window is built from: a unit that
+    // reported no volume control or muting then is never sent such requests
+    // from this window.
     if (m_viewType != TableViewType) {
         if (state.GetInputVolumeControl().IsNotNo() || state.GetOutputVolumeControl().IsNotNo())
             connect(m_viewWindow, &ViewWindow::vwVolumeChanged, this, &BaseSwitchView::VolumeChanged);

@@ -10,6 +10,7 @@
 #include "model/ct.h"
 #include "model/namefile/record.h"
 
+class SwitchState;
 class VirtualSwitch;
 class ViewWindow;
 
@@ -73,6 +74,17 @@ protected:
 
 private:
     void Dispatch(const QString& line);
+    // Model and window from one description, as the first one builds them.
+    void Build(const SwitchState& state);
+    void FitToWindow();
+    void ApplyDescription(const QString& description);
+    // A unit announced at another size: the model and window of the old
+    // size go, their names stored, and new ones of the new size are built.
+    // The old window's ports and tiles may be held by a menu, dialog or
+    // drag of the view, so this waits until no nested loop runs, and then
+    // takes the latest description.
+    void RebuildWhenIdle();
+    void Rebuild();
     void Send(const QString& line);
     // Closing and showing act on the workspace window around the view when
     // there is one.
@@ -91,4 +103,9 @@ private:
     // changed since then are written back.
     NameFileRecord m_loadedNames;
     bool m_namesLoaded = false;
+    bool m_namesForgotten = false;
+    // The latest description of another size than the model's, and whether
+    // its rebuild is queued.
+    QString m_pendingDescription;
+    bool m_rebuildScheduled = false;
 };

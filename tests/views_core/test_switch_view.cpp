@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +24,10 @@
 #include "model/virtualswitch.h"
 #include "views/baseswitchview.h"
 #include "views/commonview.h"
+#include "views/lineview.h"
+#include "views/matrixlayout.h"
+#include "views/matrixview.h"
+#include "views/tableview.h"
 #include "views/viewicon.h"
 #include "views/viewtoolbar.h"
 #include "views/viewtype.h"
@@ -71,6 +76,104 @@ QPushButton* buttonText(QWidget* box, const QString& text)
     for (QPushButton* b : box->findChildren<QPushButton*>())
         if (b->text() == text)
             return b;
+    return nullptr;
+}
+
+UnitSpec sized(int outputs, int inputs)
+{
+    UnitSpec u;
+    u.outputs = outputs;
+    u.inputs = inputs;
+    u.spread = true;
+    return u;
+}
+
+QList<Port*> tilePorts(const QWidget* row)
+{
+    QList<Port*> ports;
+    for (ViewIcon* tile : row->findChildren<ViewIcon*>(QString(), Qt::FindDirectChildrenOnly))
+        ports << tile->port();
+    return ports;
+}
+
+// The view shows the unit at its size with its connections: the model, the
+// port widgets of the view, and the view's window as big as the view
+// window in it, held whole by the workspace window around it.
+void checkShows(const Opened& o, const UnitSpec& u)
+{
+    QTRY_COMPARE(o.view->virtualSwitch()->NumberOfOutputs(), u.outputs);
+    VirtualSwitch* model = o.view->virtualSwitch();
+    QCOMPARE(model->NumberOfInputs(), u.inputs);
+    for (int n = 1; n <= u.outputs; ++n) {
+        QCOMPARE(model->GetConnectedInputNumber(n, CT::Kvm), KvmInputOf(u, n));
+        QCOMPARE(model->GetConnectedInputNumber(n, CT::Audio), AudioInputOf(u, n));
+    }
+    ViewWindow* w = o.view->viewWindow();
+    QCOMPARE(w->view()->virtualSwitch(), model);
+    if (auto* matrix = qobject_cast<MatrixView*>(w->view())) {
+        const MatrixLayout* grid = matrix->matrixLayout();
+        QCOMPARE(matrix->size(), grid->TotalRect(u.outputs, u.inputs).size());
+        int r = 0, c = 0;
+        QVERIFY(matrix->hitCell(grid->CellRect(u.outputs, u.inputs).center(), r, c));
+        QCOMPARE(QPoint(r, c), QPoint(u.outputs, u.inputs));
+    } else if (auto* line = qobject_cast<LineView*>(w->view())) {
+        QCOMPARE(line->outputRows().size(), u.outputs);
+        QCOMPARE(line->inputRows().size(), u.inputs);
+        for (int n = 1; n <= u.outputs; ++n)
+            QVERIFY(!tilePorts(line->outputRows().at(n - 1)).contains(nullptr) &&
+                    tilePorts(line->outputRows().at(n - 1)).count(model->GetOutputPort(n)) ==
+                        tilePorts(line->outputRows().at(n - 1)).size());
+        for (int n = 1; n <= u.inputs; ++n)
+            QCOMPARE(tilePorts(line->inputRows().at(n - 1)).count(model->GetInputPort(n)),
+                     tilePorts(line->inputRows().at(n - 1)).size());
+    } else if (auto* table = qobject_cast<TableView*>(w->view())) {
+        QCOMPARE(table->outputTiles().size(), u.outputs);
+        QCOMPARE(table->kvmTiles().size(), u.outputs);
+        QCOMPARE(table->audioTiles().size(), u.outputs);
+        for (int n = 1; n <= u.outputs; ++n) {
+            QCOMPARE(table->outputTiles().at(n - 1)->port(), model->GetOutputPort(n));
+            QTRY_COMPARE(table->kvmTiles().at(n - 1)->port(), model->GetConnectedInputPort(n, CT::Kvm));
+            QCOMPARE(table->audioTiles().at(n - 1)->port(), model->GetConnectedInputPort(n, CT::Audio));
+        }
+    }
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(o.view->minimumSize(), w->minimumSize());
+    QCOMPARE(o.view->maximumSize(), w->maximumSize());
+    QCOMPARE(o.view->size(), w->size());
+    QVERIFY(QRect(QPoint(), o.frame->size()).contains(o.view->geometry()));
+    QCOMPARE(o.frame->size(), o.frame->sizeHint());
+}
+
+// The first popup menu or modal dialog that opens.
+void WhenOpen(std::function<void(QWidget*)> during)
+{
+    WhenFound(
+        [] {
+            QWidget* popup = QApplication::activePopupWidget();
+            return popup ? popup : QApplication::activeModalWidget();
+        },
+        std::move(during));
+}
+
+void addViewTypeRows()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("matrix") << int(MatrixViewType);
+    QTest::newRow("line") << int(LineViewType);
+    QTest::newRow("table") << int(TableViewType);
+}
+
+// The first item of a menu, or of its submenus, with that text.
+QAction* itemFor(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = itemFor(a->menu(), text))
+                return found;
+        } else if (a->text() == text) {
+            return a;
+        }
+    }
     return nullptr;
 }
 
@@ -145,6 +248,12 @@ private slots:
     void deletedDuringDrag_data();
     void deletedDuringDrag();
     void picture();
+    void followsNewSizes_data();
+    void followsNewSizes();
+    void unusableSizes_data();
+    void unusableSizes();
+    void resizeWaitsForNestedLoop_data();
+    void resizeWaitsForNestedLoop();
 
 private:
     QMdiArea m_area;
@@ -737,6 +846,198 @@ void TestSwitchView::picture()
     const QString dir = qEnvironmentVariable("SHOTS_DIR");
     if (!dir.isEmpty())
         QVERIFY(m_area.grab().save(dir + "/viewwindow.png"));
+}
+
+void TestSwitchView::followsNewSizes_data()
+{
+    addViewTypeRows();
+}
+
+// The unit is announced again at other sizes: each time the view shows the
+// new size with its connections, and the names of each size are kept in a
+// record of their own.
+void TestSwitchView::followsNewSizes()
+{
+    QFETCH(int, type);
+    // Line and table views of 32 ports stand taller than most screens.
+    m_area.resize(1600, 1600);
+    m_area.show();
+    Opened o = open(m_area, type, sized(4, 8));
+    checkShows(o, sized(4, 8));
+    QVERIFY(!QTest::currentTestFailed());
+    o.view->virtualSwitch()->SetOutputPortName(2, "Desk");
+
+    const UnitSpec steps[] = {sized(2, 2), sized(32, 32), sized(4, 8)};
+    for (const UnitSpec& u : steps) {
+        o.view->RecvRemoteSmMsg(Msg01(u), kLocal);
+        checkShows(o, u);
+        QVERIFY2(!QTest::currentTestFailed(), qPrintable(QStringLiteral("%1x%2").arg(u.outputs).arg(u.inputs)));
+        VirtualSwitch* model = o.view->virtualSwitch();
+        QCOMPARE(model->GetOutputPort(2)->GetName(),
+                 u.outputs == 4 ? QStringLiteral("Desk") : QStringLiteral("Out/User 2"));
+        if (u.outputs == 2)
+            model->SetInputPortName(1, "Rack");
+        // Shown whole: the workspace's picture holds the view's own.
+        CommonView* view = o.view->viewWindow()->view();
+        QTRY_VERIFY(!view->redrawDue());
+        const QImage area = m_area.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect at(view->mapTo(&m_area, QPoint(0, 0)), view->size());
+        QVERIFY2(area.rect().contains(at), qPrintable(QStringLiteral("view at %1,%2 %3x%4 in %5x%6")
+                                                          .arg(at.x()).arg(at.y()).arg(at.width())
+                                                          .arg(at.height()).arg(area.width()).arg(area.height())));
+        QCOMPARE(area.copy(at), view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const QString dir = qEnvironmentVariable("SHOTS_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(o.frame->grab().save(QStringLiteral("%1/resized-%2-%3x%4.png")
+                                             .arg(dir).arg(type).arg(u.outputs).arg(u.inputs)));
+    }
+    // The same unit as later descriptions give it: the frame holds nothing
+    // of the sizes before.
+    QCOMPARE(o.view->findChildren<ViewWindow*>().size(), 1);
+    QCOMPARE(o.view->findChildren<VirtualSwitch*>().size(), 1);
+
+    delete o.view;
+    const QList<NameFileRecord> records = ReadNameFile("config.dat");
+    QCOMPARE(records.size(), 3);
+    const QList<QPoint> sizes = {{4, 8}, {2, 2}, {32, 32}};
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(QPoint(records[k].outputs, records[k].inputs), sizes[k]);
+        QCOMPARE(records[k].logicalAddress, 3);
+    }
+    QCOMPARE(records[0].outputNames.value(1), QStringLiteral("Desk"));
+    QCOMPARE(records[1].inputNames.value(0), QStringLiteral("Rack"));
+    QCOMPARE(records[2].inputNames.value(0), QStringLiteral("In/Cpu 1"));
+}
+
+void TestSwitchView::unusableSizes_data()
+{
+    addViewTypeRows();
+}
+
+// Sizes a description may carry that no unit has: whatever the reader makes
+// of them, the view is built and drawn for it, and comes back afterwards.
+void TestSwitchView::unusableSizes()
+{
+    QFETCH(int, type);
+    m_area.show();
+    Opened o = open(m_area, type, UnitSpec());
+    const QString good = StateText(UnitSpec());
+    const struct {
+        QString text;
+        int outputs;
+        int inputs;
+    } cases[] = {
+        {StateText(sized(0, 0)), 0, 0},
+        {StateText(sized(3, 0)), 3, 0},
+        {QString(good).replace("i16;o8;", "i;o-2;"), 0, 0},
+        {QString(good).replace("i16;o8;", "i300;o8;"), 8, 32},
+        {QStringLiteral("c1;s3;garbage"), 0, 0},
+        {good, 8, 16},
+    };
+    for (const auto& c : cases) {
+        QVERIFY2(c.text != good || c.outputs == 8, "the table's texts must change the size");
+        o.view->RecvRemoteSmMsg(BuildMsg01(c.text), kLocal);
+        QTRY_COMPARE(QPoint(o.view->virtualSwitch()->NumberOfOutputs(),
+                            o.view->virtualSwitch()->NumberOfInputs()),
+                     QPoint(c.outputs, c.inputs));
+        // Drawn by its own tick, then as a whole.
+        QTRY_VERIFY(!o.view->viewWindow()->view()->redrawDue());
+        QVERIFY(!o.view->grab().isNull());
+    }
+    QCOMPARE(o.view->virtualSwitch()->GetConnectedInputNumber(8, CT::Kvm), 1);
+}
+
+void TestSwitchView::resizeWaitsForNestedLoop_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("sent");
+    // The old view's ports: output 3 of 8 to input 5 of 16, or its input 3
+    // to output 2.
+    const QStringList both35 = {"10:(c1,s3,o3,i5):\r\n", "11:(c1,s3,o3,i5):\r\n"};
+    const QStringList both23 = {"10:(c1,s3,o2,i3):\r\n", "11:(c1,s3,o2,i3):\r\n"};
+    QTest::newRow("matrix output menu") << int(MatrixViewType) << "menu" << "5. In/Cpu 5" << both35;
+    QTest::newRow("line input menu") << int(LineViewType) << "menu" << "2. Out/User 2" << both23;
+    QTest::newRow("table input menu") << int(TableViewType) << "menu" << "5. In/Cpu 5"
+                                      << QStringList(both35.first());
+    QTest::newRow("rename dialog") << int(LineViewType) << "rename" << "" << QStringList();
+    QTest::newRow("line drag") << int(LineViewType) << "drag" << "" << QStringList();
+}
+
+// A new size arrives while a menu, dialog or drag of the view runs: the
+// view it was opened on stands until the loop has returned and its choice
+// is done, then the view takes the new size.
+void TestSwitchView::resizeWaitsForNestedLoop()
+{
+    QFETCH(int, type);
+    QFETCH(QString, loop);
+    QFETCH(QString, item);
+    QFETCH(QStringList, sent);
+    m_area.show();
+    Opened o = open(m_area, type, UnitSpec());
+    QVERIFY(QTest::qWaitForWindowExposed(&m_area));
+    const QPointer<ViewWindow> oldWindow = o.view->viewWindow();
+    CommonView* view = oldWindow->view();
+    bool during = false;
+    const auto resize = [&] {
+        o.view->RecvRemoteSmMsg(Msg01(sized(2, 2)), kLocal);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        during = oldWindow && o.view->viewWindow() == oldWindow
+                 && o.view->virtualSwitch()->NumberOfOutputs() == 8;
+    };
+    LoopDrag driver;
+    if (loop == "drag") {
+        ViewIcon::setDragDriver(&driver);
+        driver.during = [&] {
+            resize();
+            driver.cancel();
+        };
+        auto* line = qobject_cast<LineView*>(view);
+        ViewIcon* tile = line->outputRows().at(1)->findChildren<ViewIcon*>().first();
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), tile->mapToGlobal(QPointF(2, 2)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
+        ViewIcon::setDragDriver(nullptr);
+    } else {
+        WhenOpen([&](QWidget* w) {
+            resize();
+            if (auto* dialog = qobject_cast<QInputDialog*>(w)) {
+                dialog->setTextValue("Rack");
+                dialog->accept();
+            } else if (QAction* chosen = itemFor(qobject_cast<QMenu*>(w), item)) {
+                chosen->trigger();
+            }
+        });
+        if (loop == "rename") {
+            oldWindow->handleRenameInput(2);
+        } else if (auto* matrix = qobject_cast<MatrixView*>(view)) {
+            const QPoint at = matrix->matrixLayout()->OutputNameRect(3).center();
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, at, matrix->mapToGlobal(at), Qt::RightButton,
+                              t == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(matrix, &e);
+            }
+        } else if (auto* line = qobject_cast<LineView*>(view)) {
+            ViewIcon* tile = line->inputRows().at(2)->findChildren<ViewIcon*>().first();
+            line->inputRightClicked(tile, tile->mapToGlobal(QPoint(2, 2)));
+        } else if (auto* table = qobject_cast<TableView*>(view)) {
+            ViewIcon* tile = table->kvmTiles().at(2);
+            table->inputRightClickedKvm(tile, tile->mapToGlobal(QPoint(2, 2)));
+        }
+    }
+    QVERIFY(during);
+    checkShows(o, sized(2, 2));
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!oldWindow);
+    QCOMPARE(*o.sent, sent);
+    if (loop == "rename") {
+        const QList<NameFileRecord> records = ReadNameFile("config.dat");
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].inputNames.value(1), QStringLiteral("Rack"));
+        QCOMPARE(o.view->virtualSwitch()->GetInputPort(2)->GetName(), QStringLiteral("In/Cpu 2"));
+    }
 }
 
 QTEST_MAIN(TestSwitchView)

@@ -27,7 +27,20 @@ struct UnitSpec {
     TriState::State volume = TriState::Yes;
     TriState::State mute = TriState::Yes;
     QString version = QStringLiteral("QX-816 V2.1\r");
+    // Every output on input 1, or spread: output n on KVM input n and on
+    // audio input inputs + 1 - n, both counted round the inputs.
+    bool spread = false;
 };
+
+inline int KvmInputOf(const UnitSpec& u, int output)
+{
+    return u.spread && u.inputs > 0 ? (output - 1) % u.inputs + 1 : 1;
+}
+
+inline int AudioInputOf(const UnitSpec& u, int output)
+{
+    return u.spread && u.inputs > 0 ? u.inputs - (output - 1) % u.inputs : 1;
+}
 
 inline QString StateText(const UnitSpec& u)
 {
@@ -40,8 +53,8 @@ inline QString StateText(const UnitSpec& u)
     s.SetInputMuting(u.mute);
     s.SetOutputMuting(u.mute);
     for (int i = 1; i <= u.outputs; ++i) {
-        s.SetKVMConnection(i, 1);
-        s.SetAudioConnection(i, 1);
+        s.SetKVMConnection(i, quint8(KvmInputOf(u, i)));
+        s.SetAudioConnection(i, quint8(AudioInputOf(u, i)));
     }
     s.SetVersionString(u.version);
     return SwitchStateToText(s);
@@ -52,25 +65,31 @@ inline QString Msg01(const UnitSpec& u)
     return BuildMsg01(StateText(u));
 }
 
-// Runs `answer` on the first modal widget that appears (within 5 s) from
+// Runs `answer` on the first widget that `find` gives (within 5 s) from
 // inside its event loop; the widget is handed over as found.
-inline void WhenModal(std::function<void(QWidget*)> answer)
+inline void WhenFound(std::function<QWidget*()> find, std::function<void(QWidget*)> answer)
 {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && clock->elapsed() < 5000)
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, find, answer]() {
+        QWidget* found = find();
+        if (!found && clock->elapsed() < 5000)
             return;
         timer->stop();
         timer->deleteLater();
         delete clock;
-        if (modal)
-            answer(modal);
+        if (found)
+            answer(found);
     });
     timer->start();
+}
+
+// The first modal widget that appears.
+inline void WhenModal(std::function<void(QWidget*)> answer)
+{
+    WhenFound([] { return QApplication::activeModalWidget(); }, std::move(answer));
 }
 
 // Each test runs in an empty directory of its own, where "config.dat" lives.
