@@ -203,6 +203,17 @@ void TestMonitorLinks::firstDescriptionListsEveryOneCaches()
         QVERIFY(view->parentWidget()->isVisible());
     }
     QCOMPARE(window->FindSwitchInfo(kLocal, 9, 9), QString());
+
+    // Described at another size: the cache and every open view of that
+    // switch follow, those of the other host's keep theirs.
+    const QString resized = DescriptionLine(1, 3, 8, 2);
+    linked.local.Send(resized);
+    QTRY_COMPARE(window->FindSwitchInfo(kLocal, 1, 3), resized);
+    for (BaseSwitchView* view : window->OpenViews()) {
+        const bool local = view->GetHost() == kLocal;
+        QTRY_COMPARE(view->virtualSwitch()->NumberOfInputs(), local ? 8 : 4);
+        QCOMPARE(view->virtualSwitch()->NumberOfOutputs(), local ? 2 : 4);
+    }
 }
 
 void TestMonitorLinks::defaultViewsFromFirstDescription()
