@@ -244,8 +244,10 @@ void BaseSwitchView::Rebuild()
     m_lastDescription = description;
     Build(state);
     FitToWindow();
-    QWidget* frame = frameWidget();
-    if (frame != this && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+    // The workspace window follows, unless the user folded it away.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame && !frame->isShaded()
+        && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         frame->adjustSize();
 }
 

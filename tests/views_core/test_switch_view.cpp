@@ -441,6 +441,16 @@ void TestSwitchView::volumeAndMuteWiring()
     QCOMPARE(o.sent->size(), expected);
     if (type == 1 && expected == 2)
         QCOMPARE(*o.sent, QStringList({"14:(c1,s3,p1,v10):\r\n", "13:(c1,s3,p1,m1):\r\n"}));
+
+    // A window built anew for another size goes by the description it is
+    // built from.
+    o.sent->clear();
+    later.outputs = 2;
+    o.view->RecvRemoteSmMsg(Msg01(later), kLocal);
+    QTRY_COMPARE(o.view->virtualSwitch()->NumberOfOutputs(), 2);
+    emit o.view->viewWindow()->vwVolumeChanged(10, 1, false);
+    emit o.view->viewWindow()->vwMuteChanged(true, 1, true);
+    QCOMPARE(o.sent->size(), type == TableViewType ? 0 : 2);
 }
 
 void TestSwitchView::toolbar()
