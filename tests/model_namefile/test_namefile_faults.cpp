@@ -592,10 +592,11 @@ void TestNameFileFaults::endMeetsALockHeldElsewhere()
     const int second = lines.at(1).section(' ', 2, 2).toInt();
     QVERIFY2(lines.at(0).startsWith("failed") && first >= kNameFileLockWaitMs, qPrintable(lines.join('\n')));
     QVERIFY2(lines.at(1).startsWith("failed") && second < kNameFileLockWaitMs / 2, qPrintable(lines.join('\n')));
-    QVERIFY2(lines.at(2).contains("another program kept it locked"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.at(2).contains("another program holds its lock"), qPrintable(lines.join('\n')));
     QCOMPARE(lines.at(3), QStringLiteral("retried"));
-    // Said on standard error, never as saved later.
+    // Said on standard error, never as saved later; the wait as it was.
     QVERIFY2(err.contains("could not be saved") && !err.contains("saved again"), qPrintable(err));
+    QVERIFY2(err.contains(QRegularExpression(QStringLiteral("kept it locked for 5(\\.\\d)? seconds"))), qPrintable(err));
     QCOMPARE(UnitNames(m_file).value(0), QStringLiteral("Unit 1"));
     QCOMPARE(ReadNameFile(m_file).size(), 3);
 }
