@@ -318,6 +318,13 @@ void TestNameFileFaults::nothingLost_data()
         << "file" << Head + Record("Gone 1x0\r", 2, {"x"}).replace("<logical_address>2", "<logical_address>two")
                + UnitRecord("Desk") + Tail
         << true << "could not be read" << QStringList{"x"};
+    const QByteArray unclosed = "<namefile>\r\n<header>\r\n<record>\r\n<name>Lost</name>\r\n"
+                                "<namefile_version>1.1</namefile_version>\r\n</header>\r\n";
+    QTest::newRow("unclosed record in the header")
+        << "file" << unclosed + Tail << true << "outside its records" << QStringList{"Lost"};
+    QTest::newRow("unclosed record in the header, records after it")
+        << "file" << unclosed + UnitRecord("Desk") + OtherRecord() + Tail << true << "outside its records"
+        << QStringList{"Lost", "Rack"};
     QTest::newRow("named pipe") << "pipe" << good << false << "named pipe" << QStringList{"Rack"};
     QTest::newRow("dangling link") << "dangling" << good << false << "which cannot be reached"
                                    << QStringList{"Rack"};
