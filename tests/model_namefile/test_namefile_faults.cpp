@@ -24,6 +24,7 @@
 #include "model/namefile/match.h"
 #include "model/namefile/session.h"
 #include "model/virtualswitch.h"
+#include "tests/common/ordinary_user.h"
 #include "tests/model_namefile/shared_members.h"
 
 namespace {
@@ -229,18 +230,28 @@ int GrowRun(const QString& file, qint64 limit)
 }
 
 // Starts this program with the file system the variables ask of the shim
-// (fakefs_shim.c).
-void StartOnFakeFs(QProcess& child, const QStringList& settings, const QStringList& args)
+// (fakefs_shim.c); as the ordinary user (tests/common/ordinary_user.h) when
+// `ordinary`.
+void StartOnFakeFs(QProcess& child, const QStringList& settings, const QStringList& args, bool ordinary = false)
 {
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString shim = QStringLiteral(FAKEFS_SHIM);
+    static const OrdinaryUser user({self, shim});
+    OrdinaryUser::Command run {self, args};
+    if (ordinary) {
+        if (!user.Error().isEmpty())
+            qWarning("%s", qPrintable(user.Error()));
+        run = user.Run(self, args);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKEFS_SHIM));
+    env.insert(QStringLiteral("LD_PRELOAD"), ordinary ? user.CopyOf(shim) : shim);
     // The sanitizers' runtime would refuse a library preloaded before it.
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     for (const QString& setting : settings)
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), args);
+    child.start(run.program, run.arguments);
 }
 
 // Round after round, two writers (WriterRun) rename their outputs at the
@@ -836,10 +847,15 @@ void TestNameFileFaults::inPlaceWriteThatFailsLeavesTheFile()
 void TestNameFileFaults::savesWithoutLocks_data()
 {
     QTest::addColumn<QString>("locks");
+    // A folder this user cannot write: no lock file, the file rewritten in
+    // place.
+    QTest::addColumn<bool>("readOnlyFolder");
     QTest::addColumn<bool>("told"); // the saves are said to go without a lock
-    QTest::newRow("no locks at all") << "ENOLCK" << true;
+    QTest::newRow("no locks at all") << "ENOLCK" << false << true;
+    QTest::newRow("no locks at all, read-only folder") << "ENOLCK" << true << true;
     // Each lock is opened for writing, so it is had.
-    QTest::newRow("locks only through a descriptor open for writing") << "EBADF" << false;
+    QTest::newRow("locks only through a descriptor open for writing") << "EBADF" << false << false;
+    QTest::newRow("locks only through a descriptor open for writing, read-only folder") << "EBADF" << true << false;
 }
 
 // Where the file system gives no locks, every save lands as it did before
@@ -848,10 +864,19 @@ void TestNameFileFaults::savesWithoutLocks_data()
 void TestNameFileFaults::savesWithoutLocks()
 {
     QFETCH(QString, locks);
+    QFETCH(bool, readOnlyFolder);
     QFETCH(bool, told);
-    QVERIFY(Put(m_file, Head + UnitRecord("Desk") + OtherRecord() + Tail));
+    // The ordinary user's way to the file: root would write any folder.
+    const QString folder = m_dir->filePath(QStringLiteral("share"));
+    const QString file = folder + QStringLiteral("/config.dat");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("share")));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7711)));
+    QVERIFY(Put(file, Head + UnitRecord("Desk") + OtherRecord() + Tail));
+    QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(readOnlyFolder ? 0x5555 : 0x7777)));
+    const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7777)); });
     QProcess child;
-    StartOnFakeFs(child, {QStringLiteral("FAKEFS_FLOCK=") + locks}, {kRenamesRun, m_file, "3"});
+    StartOnFakeFs(child, {QStringLiteral("FAKEFS_FLOCK=") + locks}, {kRenamesRun, file, "3"}, readOnlyFolder);
     QVERIFY(child.waitForFinished(kStepMs));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(child.readAllStandardError());
@@ -859,9 +884,9 @@ void TestNameFileFaults::savesWithoutLocks()
     QCOMPARE(out.count(QStringLiteral("told: ")), told ? 1 : 0);
     QCOMPARE(err.count(QStringLiteral("without a lock")), told ? 1 : 0);
     QVERIFY2(!told || out.contains(QStringLiteral("could overwrite these names")), qPrintable(out));
-    QCOMPARE(UnitNames(m_file).value(0), QStringLiteral("Typed 3"));
-    QVERIFY(Bytes(m_file).contains("<name>Rack</name>"));
-    QVERIFY(!QFileInfo::exists(m_file + ".lock"));
+    QCOMPARE(UnitNames(file).value(0), QStringLiteral("Typed 3"));
+    QVERIFY(Bytes(file).contains("<name>Rack</name>"));
+    QVERIFY(!QFileInfo::exists(file + ".lock"));
 }
 
 void TestNameFileFaults::sharedFolder_data()
