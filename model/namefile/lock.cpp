@@ -175,7 +175,9 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
         waitMs, m_lockFd, failure);
     if (onLockFile == Got::Held)
         m_lockPath = lockPath;
-    else if (made)
+    // One made where no lock can be had is left to nobody. (One that
+    // another program locked the moment it was made is theirs.)
+    else if (made && onLockFile == Got::Unsupported)
         ::unlink(lockPath.constData());
     Got onFile = onLockFile;
     if (onLockFile == Got::Held || onLockFile == Got::Nothing || onLockFile == Got::Refused)
