@@ -1,7 +1,6 @@
 #include "model/namefile/changes.h"
 
 #include "model/namefile/match.h"
-#include "model/namefile/session.h"
 
 namespace {
 
@@ -75,9 +74,4 @@ bool ApplyNameChange(QList<NameFileRecord>& records, const NameChange& change)
         Overwrite(r.outputNames, current.outputNames, outputs);
     }
     return true;
-}
-
-bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current)
-{
-    return SaveNameChange(fileName, NameChange{loaded, current, false});
 }

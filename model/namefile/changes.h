@@ -35,8 +35,3 @@ struct NameChange {
 // whose version string, counts or address changed since loading. False
 // when the records needed no change.
 bool ApplyNameChange(QList<NameFileRecord>& records, const NameChange& change);
-
-// Stores one view's changed names in the file (ApplyNameChange over what
-// the file holds now), through the program's name-file session
-// (session.h). False when they could not be written.
-bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current);

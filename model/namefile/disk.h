@@ -42,3 +42,6 @@ bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t m
 // The path or file name as the user reads it in a message.
 QString ShownPath(const QByteArray& path);
 QString ShownName(const QString& fileName);
+
+// The user as the system names it ("user 1001" when it has no name).
+QString UserName(uid_t user);

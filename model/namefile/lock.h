@@ -2,11 +2,21 @@
 // the merge to the replace: a lock on a companion file beside it
 // ("config.dat.lock"), and a lock on the file itself, which is all there is
 // where no lock file can be made (a folder the user cannot write, where the
-// file is rewritten in place). The system's file locks go with their
-// holder, so the lock of a program that ended or was killed is free at
-// once, whatever file it left. The holder removes the lock file as it lets
-// go; a taker checks that what it locked is still the file under the name
-// (not one removed or replaced meanwhile), else it locks again.
+// file is rewritten in place) or the one there cannot be opened (another
+// member's of a shared folder, made before its rights followed the file's).
+// Every holder locks the file itself, so either lock keeps the others out
+// while the file is there. The system's file locks go with their holder,
+// so the lock of a program that ended or was killed is free at once,
+// whatever file it left. The holder removes the lock file as it lets go; a
+// taker checks that what it locked is still the file under the name (not
+// one removed or replaced meanwhile), else it locks again.
+//
+// The lock file is made with the rights of the port-name file, so that
+// whoever may write that file may open its lock for writing too: some file
+// systems (NFS) lock a file only through a descriptor open for writing, so
+// each lock is opened for writing wherever it can be. Where the file
+// system gives no locks at all, the save goes on without them, as it did
+// before there was a lock, and Unlocked() says why.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +37,10 @@ public:
     // The last Take ran out of time (another holder kept it).
     bool TimedOut() const { return m_timedOut; }
 
+    // Why the last Take went on without a lock (the file system gives none
+    // here); empty when it holds one or none could be made.
+    const QString& Unlocked() const { return m_unlocked; }
+
 private:
     void Release();
 
@@ -34,6 +48,7 @@ private:
     QByteArray m_lockPath; // the lock file held, removed when let go
     int m_fileFd = -1;
     bool m_timedOut = false;
+    QString m_unlocked;
 };
 
 // How long a save waits for another program's save.

@@ -133,16 +133,24 @@ ParsedNameFile ParseNameFileText(const QString& text)
     // What the parser entered: the namefile tags, the header and the records.
     std::vector<TextSpan> read = {{whole.begin, body.begin}, NameTagIndex::Outer(NameTag::Header, header),
                                   {body.end, whole.end}};
+    // An opening left unclosed runs its element up to the next closing: a
+    // record that begins inside the header or the record before it holds
+    // text the records do not carry.
+    bool overlapping = false;
+    qsizetype readUpTo = read[1].end;
     TextSpan recordText;
     for (int n = 1; tags.Element(NameTag::Record, body, n, recordText); ++n) {
-        read.push_back(NameTagIndex::Outer(NameTag::Record, recordText));
+        const TextSpan outer = NameTagIndex::Outer(NameTag::Record, recordText);
+        overlapping = overlapping || outer.begin < readUpTo;
+        readUpTo = std::max(readUpTo, outer.end);
+        read.push_back(outer);
         NameFileRecord record;
         if (ParseRecordAt(tags, recordText, record))
             file.records.append(record);
         else
             ++file.skipped;
     }
-    file.unread = tags.Openings(NameTag::Record) > file.records.size() + file.skipped
+    file.unread = overlapping || tags.Openings(NameTag::Record) > file.records.size() + file.skipped
         || !OnlySpaceOutside(text, read);
     return file;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "model/debugtrace.h"
@@ -50,7 +51,27 @@ int ReadAll(int fd, QByteArray& bytes, off_t sizeHint)
     }
 }
 
+// The access ACL of the open file; empty when it has none or the file
+// system keeps none.
+QByteArray AclOf(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray acl(size, '\0');
+        const ssize_t got = ::fgetxattr(fd, kAccessAcl, acl.data(), size_t(acl.size()));
+        if (got >= 0)
+            return acl.left(got);
+        // Grown meanwhile: asked again.
+        if (errno != ERANGE)
+            return {};
+    }
+}
+
 } // namespace
+
+const char kAccessAcl[] = "system.posix_acl_access";
 
 bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error)
 {
@@ -75,6 +96,13 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
             contents.exists = false;
             return true;
         }
+        // Another user's file that its rights keep from this one is theirs
+        // to keep: moved aside, its owner would find no names and no word.
+        if ((errno == EACCES || errno == EPERM) && info.st_uid != ::geteuid()) {
+            error = QStringLiteral("it belongs to %1, and its permissions (%2) keep this user from reading it")
+                        .arg(UserName(info.st_uid), QString::number(info.st_mode & 07777, 8).rightJustified(4, '0'));
+            return false;
+        }
         return Unreadable(place, contents, errno, error);
     }
     int failure = ::fstat(fd, &info) != 0 ? errno : 0;
@@ -82,6 +110,8 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
         failure = ENXIO;
     if (failure == 0)
         failure = ReadAll(fd, contents.bytes, info.st_size);
+    if (failure == 0)
+        contents.acl = AclOf(fd);
     ::close(fd);
     if (failure != 0) {
         contents.bytes.clear();

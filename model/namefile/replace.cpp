@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "model/namefile/disk.h"
@@ -23,17 +25,43 @@ bool NoRightToMake(int error)
     return error == EACCES || error == EPERM;
 }
 
-// Gives the new file the old one's owner (as root) and group, then its
-// mode; chown would clear set-id bits, so the mode comes last.
+// A new file under "<path>.saving-XXXXXX", made as any program makes one:
+// 0666 under the umask or the folder's default ACL (mkstemp's 0600 would
+// narrow a default ACL's mask for good).
+int MakeSavingFile(const QByteArray& path, QByteArray& temp)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = path + kSavingMark;
+        for (int i = 0; i < 6; ++i)
+            temp += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Gives the new file the old one's owner (as root), group, ACL (or none,
+// where the folder's default ACL gave it one the old file had not) and
+// mode; chown would clear set-id bits, so the mode comes last, and with an
+// ACL it sets the same mask the ACL has. A file new to the folder keeps
+// the rights it was made with.
 bool OwnLikeOld(int fd, const NameFileContents& old)
 {
     if (!old.exists)
-        return ::fchmod(fd, NewFileMode()) == 0;
+        return true;
     const bool root = ::geteuid() == 0;
     if (!root && old.owner != ::geteuid())
         return false;
     if (::fchown(fd, root ? old.owner : uid_t(-1), old.group) != 0)
         return false;
+    if (!old.acl.isEmpty()) {
+        if (::fsetxattr(fd, kAccessAcl, old.acl.constData(), size_t(old.acl.size()), 0) != 0)
+            return false;
+    } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+        return false;
+    }
     return ::fchmod(fd, old.mode) == 0;
 }
 
@@ -42,8 +70,8 @@ Outcome ReplaceWithNewFile(const QByteArray& path, const NameFileContents& old, 
 {
     if (old.exists && old.links > 1)
         return Outcome::InPlace;
-    QByteArray temp = path + kSavingMark + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    QByteArray temp;
+    const int fd = MakeSavingFile(path, temp);
     if (fd < 0) {
         failure = errno;
         return old.exists && NoRightToMake(failure) ? Outcome::InPlace : Outcome::Failed;

@@ -3,7 +3,9 @@
 // Through a new file beside it ("config.dat.saving-XXXXXX") that replaces
 // it only once complete and synced with its folder, so a failure at any
 // step leaves the old file as it was. The new file takes the old one's
-// mode and group, and its owner when the program runs as root. Where no
+// mode, group and ACL, and its owner when the program runs as root; a file
+// new to the folder gets the rights any program's new file gets there
+// (0666 under the umask or the folder's default ACL). Where no
 // new file can be made (a folder the user cannot write), or it could not
 // be owned as the old one (another member's file in a shared folder), or
 // the file has other hard links, the file is rewritten in place: its old

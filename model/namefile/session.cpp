@@ -31,6 +31,11 @@ bool SaveNameChange(const QString& fileName, const NameChange& change)
     return StoreOf(fileName).Save(change);
 }
 
+bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current)
+{
+    return SaveNameChange(fileName, NameChange{loaded, current, false});
+}
+
 bool NamesWaiting(const QString& fileName, QString* reason)
 {
     const NameFileStore& store = StoreOf(fileName);

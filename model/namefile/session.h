@@ -20,6 +20,11 @@ QList<NameFileRecord> ReadNamesOfSession(const QString& fileName);
 // (or when nothing needed writing).
 bool SaveNameChange(const QString& fileName, const NameChange& change);
 
+// A view's entry: stores the names it changed since it loaded them
+// (ApplyNameChange over what the file holds now). False when they could not
+// be written.
+bool SaveChangedNames(const QString& fileName, const NameFileRecord& loaded, const NameFileRecord& current);
+
 // ---- the end of the program (BeginNameFileEnd in notice.h) ----
 
 // True when changes of saves that failed wait for the file, with the

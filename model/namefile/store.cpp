@@ -49,6 +49,7 @@ QList<NameFileRecord> NameFileStore::Records()
         // place; one that does not end in time is read past.
         NameFileLock lock;
         lock.Take(place.path, kNameFileLockWaitMs, error);
+        TellUnlocked(lock.Unlocked());
         ReadNameFileContents(place, contents, error);
     }
     QList<NameFileRecord> records = contents.records;
@@ -101,7 +102,10 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
         m_lockWaitedOut = m_lockWaitedOut || (lock.TimedOut() && NameFileEnding());
         return false;
     }
-    RemoveUnfinishedSaves(place.path);
+    TellUnlocked(lock.Unlocked());
+    // Without a lock another program's save may be under way.
+    if (lock.Unlocked().isEmpty())
+        RemoveUnfinishedSaves(place.path);
 
     NameFileContents contents;
     if (!ReadNameFileContents(place, contents, error))
@@ -159,4 +163,15 @@ void NameFileStore::TellFailure(const QString& error)
                        .arg(ShownName(m_fileName), error),
                    !m_failureTold);
     m_failureTold = true;
+}
+
+void NameFileStore::TellUnlocked(const QString& why)
+{
+    if (why.isEmpty() || m_unlockedTold)
+        return;
+    m_unlockedTold = true;
+    TellOfNameFile(QStringLiteral("Port names are saved to %1 without a lock: %2. Another program saving to that "
+                                  "folder at the same moment could overwrite these names.")
+                       .arg(ShownName(m_fileName), why),
+                   true);
 }

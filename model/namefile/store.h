@@ -63,6 +63,8 @@ private:
     bool KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error,
                              QString& told);
     void TellFailure(const QString& error);
+    // Once per run: the file system gives no locks here (`why`).
+    void TellUnlocked(const QString& why);
 
     QString m_fileName;
     QList<NameChange> m_pending;
@@ -74,4 +76,5 @@ private:
     bool m_failureTold = false;
     // The end waited the whole time for another program's lock once.
     bool m_lockWaitedOut = false;
+    bool m_unlockedTold = false;
 };

@@ -6,7 +6,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -22,6 +24,8 @@
 #include "model/namefile/match.h"
 #include "model/namefile/session.h"
 #include "model/virtualswitch.h"
+#include "tests/common/ordinary_user.h"
+#include "tests/model_namefile/shared_members.h"
 
 namespace {
 
@@ -30,6 +34,8 @@ const char kRenameRun[] = "--rename";
 const char kWriterRun[] = "--writer";
 const char kHoldRun[] = "--hold-lock";
 const char kEndRun[] = "--end-under-lock";
+const char kRenamesRun[] = "--renames";
+const char kGrowRun[] = "--grow-in-place";
 
 const QByteArray Head = "<namefile>\r\n<header>\r\n<namefile_version>1.1</namefile_version>\r\n</header>\r\n";
 const QByteArray Tail = "\r\n</namefile>";
@@ -188,6 +194,132 @@ int EndRun(const QString& file)
     return 0;
 }
 
+// Renames output 1 `count` times, a view closing each time; says each
+// notice and each outcome on standard output.
+int RenamesRun(const QString& file, int count)
+{
+    SetNameFileNotice([](const QString& text) { std::printf("told: %s\n", qPrintable(text)); });
+    for (int i = 1; i <= count; ++i)
+        std::printf("%s\n", RenameInView(file, 1, QStringLiteral("Typed %1").arg(i)) ? "saved" : "failed");
+    return 0;
+}
+
+// Renames output 1 to a longer name while the file may not grow beyond
+// `limit` bytes, says the outcome and the reason, and once told on its
+// standard input renames output 2 with no limit.
+int GrowRun(const QString& file, qint64 limit)
+{
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(limit);
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    const bool grew = RenameInView(file, 1, QStringLiteral("A longer name"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QString reason;
+    NamesWaiting(file, &reason);
+    std::printf("%s %s\n", grew ? "saved" : "failed", qPrintable(reason));
+    std::fflush(stdout);
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    in.readLine();
+    std::printf("%s\n", RenameInView(file, 2, QStringLiteral("Second")) ? "then saved" : "then failed");
+    return 0;
+}
+
+// Starts this program with the file system the variables ask of the shim
+// (fakefs_shim.c); as the ordinary user (tests/common/ordinary_user.h) when
+// `ordinary`.
+void StartOnFakeFs(QProcess& child, const QStringList& settings, const QStringList& args, bool ordinary = false)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString shim = QStringLiteral(FAKEFS_SHIM);
+    static const OrdinaryUser user({self, shim});
+    OrdinaryUser::Command run {self, args};
+    if (ordinary) {
+        if (!user.Error().isEmpty())
+            qWarning("%s", qPrintable(user.Error()));
+        run = user.Run(self, args);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), ordinary ? user.CopyOf(shim) : shim);
+    // The sanitizers' runtime would refuse a library preloaded before it.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    for (const QString& setting : settings)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    child.setProcessEnvironment(env);
+    child.start(run.program, run.arguments);
+}
+
+// Round after round, two writers (WriterRun) rename their outputs at the
+// same moment; after each, both renames must be in the file. The rounds
+// where one was lost, or a save failed.
+QStringList SaveInRounds(QProcess& a, QProcess& b, const QString& file, int rounds)
+{
+    QStringList lost;
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray line = QByteArray::number(round) + '\n';
+        // Both lines leave before either answer is awaited.
+        a.write(line);
+        b.write(line);
+        if (!a.waitForBytesWritten(kStepMs) || !b.waitForBytesWritten(kStepMs))
+            return lost << QStringLiteral("round %1: not sent").arg(round);
+        for (QProcess* p : {&a, &b}) {
+            while (!p->canReadLine()) {
+                if (!p->waitForReadyRead(kStepMs))
+                    return lost << QStringLiteral("round %1: no answer (%2)")
+                                       .arg(round)
+                                       .arg(QString::fromLocal8Bit(p->readAllStandardError()));
+            }
+            const QByteArray answer = p->readLine();
+            if (answer != "done " + line)
+                lost << QStringLiteral("round %1: %2").arg(round).arg(QString::fromLocal8Bit(answer.trimmed()));
+        }
+        const QStringList names = UnitNames(file);
+        if (names.value(2) != QStringLiteral("A %1").arg(round) || names.value(3) != QStringLiteral("B %1").arg(round))
+            lost << QStringLiteral("round %1: %2").arg(round).arg(names.join(QLatin1Char(',')));
+    }
+    a.closeWriteChannel();
+    b.closeWriteChannel();
+    if (!a.waitForFinished(kStepMs) || !b.waitForFinished(kStepMs))
+        lost << QStringLiteral("the writers did not end");
+    return lost;
+}
+
+// True when this process has the file open (another inode under the name
+// does not count).
+bool OpenHere(const struct stat& file)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) == 0 && info.st_dev == file.st_dev
+            && info.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// The file's ACL as getfacl shows it, numerically.
+QString Acl(const QString& file)
+{
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("-n"), QStringLiteral("--omit-header"), file});
+    getfacl.waitForFinished(kStepMs);
+    return QString::fromLocal8Bit(getfacl.readAllStandardOutput());
+}
+
+bool SetAcl(const QStringList& args)
+{
+    QProcess setfacl;
+    setfacl.start(QStringLiteral("setfacl"), args);
+    return setfacl.waitForFinished(kStepMs) && setfacl.exitStatus() == QProcess::NormalExit
+        && setfacl.exitCode() == 0;
+}
+
 struct User {
     uid_t uid;
     gid_t gid;
@@ -230,9 +362,15 @@ private slots:
     void rootKeepsTheOwner();
     void twoProgramsSaveAtOnce();
     void lockGoesWithItsHolder();
+    void lockIsTheFileUnderItsName();
     void endMeetsALockHeldElsewhere();
     void noDescriptorsLeft();
+    void inPlaceWriteThatFailsLeavesTheFile_data();
     void inPlaceWriteThatFailsLeavesTheFile();
+    void savesWithoutLocks_data();
+    void savesWithoutLocks();
+    void sharedFolder_data();
+    void sharedFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -318,6 +456,13 @@ void TestNameFileFaults::nothingLost_data()
         << "file" << Head + Record("Gone 1x0\r", 2, {"x"}).replace("<logical_address>2", "<logical_address>two")
                + UnitRecord("Desk") + Tail
         << true << "could not be read" << QStringList{"x"};
+    const QByteArray unclosed = "<namefile>\r\n<header>\r\n<record>\r\n<name>Lost</name>\r\n"
+                                "<namefile_version>1.1</namefile_version>\r\n</header>\r\n";
+    QTest::newRow("unclosed record in the header")
+        << "file" << unclosed + Tail << true << "outside its records" << QStringList{"Lost"};
+    QTest::newRow("unclosed record in the header, records after it")
+        << "file" << unclosed + UnitRecord("Desk") + OtherRecord() + Tail << true << "outside its records"
+        << QStringList{"Lost", "Rack"};
     QTest::newRow("named pipe") << "pipe" << good << false << "named pipe" << QStringList{"Rack"};
     QTest::newRow("dangling link") << "dangling" << good << false << "which cannot be reached"
                                    << QStringList{"Rack"};
@@ -506,27 +651,7 @@ void TestNameFileFaults::twoProgramsSaveAtOnce()
     a.start(self, {kWriterRun, m_file, "3", "A"});
     b.start(self, {kWriterRun, m_file, "4", "B"});
     QVERIFY(a.waitForStarted(kStepMs) && b.waitForStarted(kStepMs));
-    constexpr int kRounds = 40;
-    QStringList lost;
-    for (int round = 0; round < kRounds; ++round) {
-        const QByteArray line = QByteArray::number(round) + '\n';
-        // Both lines leave before either answer is awaited.
-        a.write(line);
-        b.write(line);
-        QVERIFY(a.waitForBytesWritten(kStepMs) && b.waitForBytesWritten(kStepMs));
-        for (QProcess* p : {&a, &b}) {
-            while (!p->canReadLine())
-                QVERIFY2(p->waitForReadyRead(kStepMs), qPrintable(p->readAllStandardError()));
-            QCOMPARE(p->readLine(), "done " + line);
-        }
-        const QStringList names = UnitNames(m_file);
-        if (names.value(2) != QStringLiteral("A %1").arg(round) || names.value(3) != QStringLiteral("B %1").arg(round))
-            lost << QStringLiteral("round %1: %2").arg(round).arg(names.join(QLatin1Char(',')));
-    }
-    a.closeWriteChannel();
-    b.closeWriteChannel();
-    QVERIFY(a.waitForFinished(kStepMs) && b.waitForFinished(kStepMs));
-    QCOMPARE(lost, QStringList());
+    QCOMPARE(SaveInRounds(a, b, m_file, 40), QStringList());
     QCOMPARE(ReadNameFile(m_file).size(), kOthers + 1);
 }
 
@@ -561,6 +686,51 @@ void TestNameFileFaults::lockGoesWithItsHolder()
     QVERIFY(!QFileInfo::exists(m_file + ".lock"));
 }
 
+// A taker that waited on a lock file while its holder let it go (removed
+// it) and another program made and locked a new one must not count the
+// removed one as the lock: it waits for the new one. With no port-name
+// file yet, the lock file is all that keeps the two apart.
+void TestNameFileFaults::lockIsTheFileUnderItsName()
+{
+    const QByteArray lockPath = QFile::encodeName(m_file) + ".lock";
+    const QString self = QCoreApplication::applicationFilePath();
+    QProcess first, second;
+    first.start(self, {kHoldRun, m_file});
+    QVERIFY(first.waitForReadyRead(kStepMs));
+    QCOMPARE(first.readLine(), QByteArray("held\n"));
+    struct stat removed {}, made {};
+    QCOMPARE(::stat(lockPath.constData(), &removed), 0);
+
+    std::atomic<int> taken {-1};
+    std::atomic<bool> letGo {false};
+    std::thread taker([&] {
+        NameFileLock lock;
+        QString error;
+        taken = lock.Take(QFile::encodeName(m_file), kStepMs, error) ? 1 : 0;
+        while (!letGo)
+            QThread::msleep(5);
+    });
+    const auto release = qScopeGuard([&] {
+        letGo = true;
+        taker.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(OpenHere(removed), kStepMs);
+
+    QCOMPARE(::unlink(lockPath.constData()), 0);
+    second.start(self, {kHoldRun, m_file});
+    QVERIFY(second.waitForReadyRead(kStepMs));
+    QCOMPARE(second.readLine(), QByteArray("held\n"));
+    QCOMPARE(::stat(lockPath.constData(), &made), 0);
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(kStepMs));
+
+    QTRY_VERIFY_WITH_TIMEOUT(taken != -1 || OpenHere(made), kStepMs);
+    QCOMPARE(int(taken), -1);
+    ::kill(pid_t(second.processId()), SIGKILL);
+    QVERIFY(second.waitForFinished(kStepMs));
+    QTRY_COMPARE_WITH_TIMEOUT(int(taken), 1, kStepMs);
+}
+
 // A save that cannot get the lock within its wait fails, says why and
 // keeps the names for the retry; at the program's end the wait is waited
 // out only once, so the end stays prompt.
@@ -592,10 +762,11 @@ void TestNameFileFaults::endMeetsALockHeldElsewhere()
     const int second = lines.at(1).section(' ', 2, 2).toInt();
     QVERIFY2(lines.at(0).startsWith("failed") && first >= kNameFileLockWaitMs, qPrintable(lines.join('\n')));
     QVERIFY2(lines.at(1).startsWith("failed") && second < kNameFileLockWaitMs / 2, qPrintable(lines.join('\n')));
-    QVERIFY2(lines.at(2).contains("another program kept it locked"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.at(2).contains("another program holds its lock"), qPrintable(lines.join('\n')));
     QCOMPARE(lines.at(3), QStringLiteral("retried"));
-    // Said on standard error, never as saved later.
+    // Said on standard error, never as saved later; the wait as it was.
     QVERIFY2(err.contains("could not be saved") && !err.contains("saved again"), qPrintable(err));
+    QVERIFY2(err.contains(QRegularExpression(QStringLiteral("kept it locked for 5(\\.\\d)? seconds"))), qPrintable(err));
     QCOMPARE(UnitNames(m_file).value(0), QStringLiteral("Unit 1"));
     QCOMPARE(ReadNameFile(m_file).size(), 3);
 }
@@ -638,35 +809,193 @@ void TestNameFileFaults::noDescriptorsLeft()
     }
 }
 
+void TestNameFileFaults::inPlaceWriteThatFailsLeavesTheFile_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::newRow("room reserved first") << "FAKEFS_FALLOCATE=0";
+    // The write fails part way, over the old bytes.
+    QTest::newRow("no room can be reserved") << "FAKEFS_FALLOCATE=1";
+}
+
 // A file with a second hard link is rewritten in place, so both names keep
 // showing one file. When that write cannot be done (here: the file may not
 // grow), the file keeps its old bytes and the names wait.
 void TestNameFileFaults::inPlaceWriteThatFailsLeavesTheFile()
 {
+    QFETCH(QString, room);
     const QByteArray before = Head + UnitRecord("Desk") + OtherRecord() + Tail;
     QVERIFY(Put(m_file, before));
     const QString second = m_dir->filePath(QStringLiteral("names.dat"));
     QCOMPARE(::link(QFile::encodeName(m_file).constData(), QFile::encodeName(second).constData()), 0);
 
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(before.size());
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const bool grew = RenameInView(m_file, 1, QStringLiteral("A longer name"));
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, oldHandler);
-    QVERIFY(!grew);
-    QString reason;
-    QVERIFY(NamesWaiting(m_file, &reason));
-    QVERIFY2(reason.contains(QStringLiteral("File too large")), qPrintable(reason));
+    QProcess child;
+    StartOnFakeFs(child, {room}, {kGrowRun, m_file, QString::number(before.size())});
+    QVERIFY(child.waitForReadyRead(kStepMs));
+    const QString grew = QString::fromLocal8Bit(child.readLine());
+    QVERIFY2(grew.startsWith(QStringLiteral("failed")) && grew.contains(QStringLiteral("File too large")),
+             qPrintable(grew));
     QCOMPARE(Bytes(m_file), before);
 
-    QVERIFY(RenameInView(m_file, 2, QStringLiteral("Second")));
+    child.write("go\n");
+    QVERIFY(child.waitForFinished(kStepMs));
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("then saved\n"));
     QCOMPARE(UnitNames(second).mid(0, 2), (QStringList{"A longer name", "Second"}));
     QCOMPARE(QFileInfo(m_file).size(), QFileInfo(second).size());
     QVERIFY(Bytes(second).contains("<name>Rack</name>"));
+}
+
+void TestNameFileFaults::savesWithoutLocks_data()
+{
+    QTest::addColumn<QString>("locks");
+    // A folder this user cannot write: no lock file, the file rewritten in
+    // place.
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("told"); // the saves are said to go without a lock
+    QTest::newRow("no locks at all") << "ENOLCK" << false << true;
+    QTest::newRow("no locks at all, read-only folder") << "ENOLCK" << true << true;
+    // Each lock is opened for writing, so it is had.
+    QTest::newRow("locks only through a descriptor open for writing") << "EBADF" << false << false;
+    QTest::newRow("locks only through a descriptor open for writing, read-only folder") << "EBADF" << true << false;
+}
+
+// Where the file system gives no locks, every save lands as it did before
+// there was a lock, the user hears once that another program could save
+// over it, and no lock file is left.
+void TestNameFileFaults::savesWithoutLocks()
+{
+    QFETCH(QString, locks);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, told);
+    // The ordinary user's way to the file: root would write any folder.
+    const QString folder = m_dir->filePath(QStringLiteral("share"));
+    const QString file = folder + QStringLiteral("/config.dat");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("share")));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7711)));
+    QVERIFY(Put(file, Head + UnitRecord("Desk") + OtherRecord() + Tail));
+    QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(readOnlyFolder ? 0x5555 : 0x7777)));
+    const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7777)); });
+    QProcess child;
+    StartOnFakeFs(child, {QStringLiteral("FAKEFS_FLOCK=") + locks}, {kRenamesRun, file, "3"}, readOnlyFolder);
+    QVERIFY(child.waitForFinished(kStepMs));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(out.count(QStringLiteral("saved\n")), 3);
+    QCOMPARE(out.count(QStringLiteral("told: ")), told ? 1 : 0);
+    QCOMPARE(err.count(QStringLiteral("without a lock")), told ? 1 : 0);
+    QVERIFY2(!told || out.contains(QStringLiteral("could overwrite these names")), qPrintable(out));
+    QCOMPARE(UnitNames(file).value(0), QStringLiteral("Typed 3"));
+    QVERIFY(Bytes(file).contains("<name>Rack</name>"));
+    QVERIFY(!QFileInfo::exists(file + ".lock"));
+}
+
+void TestNameFileFaults::sharedFolder_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("umaskA");
+    QTest::addColumn<int>("umaskB");
+    const char* const situations[] = {"killed member's lock", "earlier version's lock file", "saving in turn",
+                                      "another member's private file", "default ACL gives B rw",
+                                      "the file's own ACL"};
+    for (const char* situation : situations) {
+        QTest::addRow("%s, umask 077 and 002", situation) << situation << 077 << 002;
+        QTest::addRow("%s, umask 002 and 077", situation) << situation << 002 << 077;
+    }
+}
+
+// Members A and B of a group save in the folder the group shares. One
+// writes at a time, each waits for the other's lock and gets it, a lock
+// left behind stops nobody the file lets write, another member's file is
+// never moved, and the rights of the folder and the file are kept.
+void TestNameFileFaults::sharedFolder()
+{
+    if (!SharedMembers::Possible())
+        QSKIP("members of a shared folder need root to set up");
+    QFETCH(QString, situation);
+    QFETCH(int, umaskA);
+    QFETCH(int, umaskB);
+    const QString self = QCoreApplication::applicationFilePath();
+    const SharedMembers members({self});
+    QVERIFY2(members.Error().isEmpty(), qPrintable(members.Error()));
+    const QString file = QDir(members.Folder()).filePath(QStringLiteral("config.dat"));
+    const QByteArray path = QFile::encodeName(file);
+    const uid_t a = members.Uid(SharedMembers::A);
+    const QString b = QString::number(members.Uid(SharedMembers::B));
+    auto rename = [&](SharedMembers::Member who, int output, const QString& name) {
+        return members.Run(who, mode_t(who == SharedMembers::A ? umaskA : umaskB), self,
+                           {kRenameRun, file, QString::number(output), name});
+    };
+
+    // A's file, which the group may write (private in one case); none
+    // where the folder's default ACL gives it its rights.
+    const QByteArray before = Head + UnitRecord("Desk") + OtherRecord() + Tail;
+    if (situation != "default ACL gives B rw") {
+        QVERIFY(Put(file, before));
+        QCOMPARE(::chown(path.constData(), a, members.Group()), 0);
+        QCOMPARE(::chmod(path.constData(), situation == "another member's private file" ? 0600 : 0660), 0);
+    }
+    QString acl;
+    if (situation == "default ACL gives B rw") {
+        QVERIFY2(SetAcl({QStringLiteral("-d"), QStringLiteral("-m"), QStringLiteral("u:%1:rw").arg(b),
+                         members.Folder()}),
+                 "setfacl (package acl) is needed");
+    } else if (situation == "the file's own ACL") {
+        QCOMPARE(::chmod(path.constData(), 0640), 0);
+        QVERIFY2(SetAcl({QStringLiteral("-m"), QStringLiteral("u:%1:rw").arg(b), file}),
+                 "setfacl (package acl) is needed");
+        acl = Acl(file);
+    }
+
+    QString out;
+    if (situation == "killed member's lock") {
+        QProcess holder;
+        members.Start(holder, SharedMembers::A, mode_t(umaskA), self, {kHoldRun, file});
+        QVERIFY(holder.waitForReadyRead(kStepMs));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(kStepMs));
+        QVERIFY(QFileInfo::exists(file + ".lock"));
+    } else if (situation == "earlier version's lock file") {
+        const QByteArray lockPath = path + ".lock";
+        QVERIFY(Put(file + ".lock", QByteArray()));
+        QCOMPARE(::chown(lockPath.constData(), a, members.Group()), 0);
+        QCOMPARE(::chmod(lockPath.constData(), 0600), 0);
+    }
+
+    if (situation == "saving in turn") {
+        QProcess writerA, writerB;
+        members.Start(writerA, SharedMembers::A, mode_t(umaskA), self, {kWriterRun, file, "3", "A"});
+        members.Start(writerB, SharedMembers::B, mode_t(umaskB), self, {kWriterRun, file, "4", "B"});
+        QVERIFY(writerA.waitForStarted(kStepMs) && writerB.waitForStarted(kStepMs));
+        QCOMPARE(SaveInRounds(writerA, writerB, file, 30), QStringList());
+    } else if (situation == "another member's private file") {
+        out = rename(SharedMembers::B, 2, QStringLiteral("B's"));
+        // B is told whose file it is and why it fails; nothing is moved.
+        QVERIFY2(out.contains(QStringLiteral("failed\n")) && out.contains(members.Name(SharedMembers::A))
+                     && out.contains(QStringLiteral("keep this user from reading it")),
+                 qPrintable(out));
+        QCOMPARE(Bytes(file), before);
+    } else {
+        // B first where A's lock was left behind, else A first, and then
+        // the other over it.
+        const bool lockLeft = situation == "killed member's lock" || situation == "earlier version's lock file";
+        for (SharedMembers::Member who : lockLeft ? QList{SharedMembers::B, SharedMembers::A}
+                                                  : QList{SharedMembers::A, SharedMembers::B}) {
+            out = who == SharedMembers::A ? rename(who, 1, QStringLiteral("A's")) : rename(who, 2, QStringLiteral("B's"));
+            QVERIFY2(out.contains(QStringLiteral("saved\n")) && !out.contains(QStringLiteral("told")), qPrintable(out));
+        }
+        QCOMPARE(UnitNames(file).mid(0, 2), (QStringList{"A's", "B's"}));
+    }
+    if (!acl.isEmpty())
+        QCOMPARE(Acl(file), acl);
+    QStringList left = QDir(members.Folder()).entryList({QStringLiteral("config.dat.*")}, QDir::Files | QDir::System);
+    left.removeAll(QStringLiteral("config.dat.lock"));
+    QCOMPARE(left, QStringList());
+    struct stat info {};
+    QCOMPARE(::stat(path.constData(), &info), 0);
+    QCOMPARE(info.st_gid, members.Group());
+    if (situation != "default ACL gives B rw")
+        QCOMPARE(info.st_uid, a);
 }
 
 int main(int argc, char** argv)
@@ -680,6 +1009,10 @@ int main(int argc, char** argv)
         return HoldRun(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && qstrcmp(argv[1], kEndRun) == 0)
         return EndRun(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && qstrcmp(argv[1], kRenamesRun) == 0)
+        return RenamesRun(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc >= 4 && qstrcmp(argv[1], kGrowRun) == 0)
+        return GrowRun(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
     TestNameFileFaults test;
     return QTest::qExec(&test, argc, argv);
 }
