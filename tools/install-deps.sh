@@ -14,6 +14,9 @@ pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
 # launch the desktop entry; systemd-analyze (systemd) verifies the unit;
 # inotify-tools shows that --help opens no port.
 pkgs+=(dpkg-dev file desktop-file-utils libglib2.0-bin systemd inotify-tools)
+# acl (setfacl): the port-name file's tests give a folder a default ACL and
+# a file an ACL of its own.
+pkgs+=(acl)
 # pkgconf: systemd's folder for units (systemd.pc); lintian and devscripts
 # (hardening-check) judge the package as Debian does; debootstrap and
 # systemd-container (systemd-nspawn) boot a fresh Debian 12 in which the

@@ -62,6 +62,16 @@ public:
         return As(index >= 0 ? copies_.at(index) : program, arguments, settings_);
     }
 
+    // The copy of a program given (its own path when none was made), and
+    // the variables that name the copied files, "VARIABLE=value": for a
+    // test that runs the copies as users of its own.
+    QString CopyOf(const QString& program) const
+    {
+        const int index = originals_.indexOf(program);
+        return index >= 0 ? copies_.at(index) : program;
+    }
+    const QStringList& Settings() const { return settings_; }
+
     // Whether the ordinary user may open the device for reading and writing
     // (and closes it at once): what the next program of any user needs.
     static bool CanOpen(const QString& device)
