@@ -22,6 +22,7 @@
 #include "model/namefile/match.h"
 #include "model/namefile/session.h"
 #include "model/virtualswitch.h"
+#include "tests/model_namefile/file_bytes.h"
 
 namespace {
 
@@ -66,18 +67,6 @@ QByteArray UnitRecord(const QByteArray& out1, const QByteArray& out2 = "Out/User
           "<input_cpu_ports_names>\r\n<name>In/Cpu 1</name>\r\n<name>In/Cpu 2</name>\r\n"
           "</input_cpu_ports_names>\r\n</record>\r\n\r\n";
     return r;
-}
-
-QByteArray Bytes(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool Put(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 std::unique_ptr<VirtualSwitch> Unit(int address = 1, const QString& version = kVersion, int outputs = 4)
