@@ -19,9 +19,10 @@
 
 namespace {
 
-// More is not shown: a longer notes file shows its newest notes and is
-// kept aside whole.
-constexpr qint64 kNotesLimit = 64 * 1024;
+// What a message box shows whole, even on a small screen (a few notes of
+// an end): a longer notes file shows its newest notes and is kept aside
+// whole, so that the newest never fall below the screen's edge.
+constexpr qint64 kNotesLimit = 1536;
 
 // Notes are private to the user who ended: each has a name of their own,
 // so that users who share the folder never see or take each other's.

@@ -27,8 +27,9 @@ QString LeaveNameFileNote(const QString& fileName, const QString& text, QString*
 // The user's notes left for this start, beside the file and in the user's
 // data folder (also under the earlier name "<file>.end-notes" when that is
 // the user's own file), which are removed so that each shows once; empty
-// when there are none. Other users' notes stay for them. A notes file over
-// 64 KiB shows its newest notes and is kept aside whole, said with them. A
+// when there are none. Other users' notes stay for them. A notes file
+// longer than a box shows whole (1.5 KiB) shows its newest notes and is
+// kept aside whole, said with them. A
 // notes file that cannot be removed is said on standard error (it then
 // shows again at the next start rather than be lost).
 QString TakeNameFileNotes(const QString& fileName);

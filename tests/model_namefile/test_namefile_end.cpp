@@ -203,9 +203,9 @@ void TestNameFileEnd::longNotesShowTheNewest_data()
     QTest::addColumn<QByteArray>("note");
     QTest::addColumn<int>("count");
     // The last note's own text is what must show.
-    QTest::newRow("many notes") << QByteArray("Note of an end, with a reason and a file name to read.") << 4000;
+    QTest::newRow("many notes") << QByteArray("Note of an end, with a reason and a file name to read.") << 200;
     QTest::newRow("one note over the limit, no line breaks")
-        << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 ").repeated(20000) << 1;
+        << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 ").repeated(2000) << 1;
 }
 
 void TestNameFileEnd::longNotesShowTheNewest()
