@@ -58,8 +58,14 @@ int OpenOwnFile(const QByteArray& path, int flags, bool create, mode_t mode, str
             }
             const int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                                   mode);
-            if (fd >= 0)
-                return Checked(fd, info, error);
+            if (fd >= 0) {
+                // Made but not the user's (a server that maps root to
+                // another user): not left behind.
+                const int own = Checked(fd, info, error);
+                if (own < 0)
+                    ::unlink(path.constData());
+                return own;
+            }
             if (errno == EEXIST)
                 continue;
             error = SystemReason(errno);
