@@ -61,16 +61,10 @@ mode_t NewFileMode()
 
 namespace {
 
-int WriteNew(const QByteArray& name, const QByteArray& bytes, mode_t mode, gid_t group)
+// Writes the bytes to a file just made and syncs it; one that cannot be
+// finished is removed.
+int FillNew(int fd, const QByteArray& name, const QByteArray& bytes, int failure)
 {
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return errno;
-    // A group the user is no member of stays the user's own.
-    if (group != gid_t(-1)) {
-        [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), group);
-    }
-    int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
     if (failure == 0)
         failure = WriteAll(fd, bytes);
     if (failure == 0 && ::fsync(fd) != 0)
@@ -80,6 +74,18 @@ int WriteNew(const QByteArray& name, const QByteArray& bytes, mode_t mode, gid_t
     if (failure != 0)
         ::unlink(name.constData());
     return failure;
+}
+
+int WriteNew(const QByteArray& name, const QByteArray& bytes, mode_t mode, gid_t group)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    // A group the user is no member of stays the user's own.
+    if (group != gid_t(-1)) {
+        [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), group);
+    }
+    return FillNew(fd, name, bytes, ::fchmod(fd, mode) == 0 ? 0 : errno);
 }
 
 } // namespace
@@ -113,6 +119,18 @@ bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t m
 {
     return PutUnderFreeName(
         stem, [&](const QByteArray& name) { return WriteNew(name, bytes, mode, group); }, written, error);
+}
+
+bool MakeNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, QByteArray& made,
+                      QString& error)
+{
+    return PutUnderFreeName(
+        stem,
+        [&](const QByteArray& name) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            return fd < 0 ? errno : FillNew(fd, name, bytes, 0);
+        },
+        made, error);
 }
 
 QString ShownPath(const QByteArray& path)

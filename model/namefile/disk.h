@@ -39,6 +39,11 @@ bool PutUnderFreeName(const QByteArray& stem, const std::function<int(const QByt
 bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, gid_t group,
                        QByteArray& written, QString& error);
 
+// The same for a file any program could make there: the mode under the
+// kernel's umask or the folder's default ACL, the group the folder gives.
+bool MakeNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, QByteArray& made,
+                      QString& error);
+
 // The path or file name as the user reads it in a message.
 QString ShownPath(const QByteArray& path);
 QString ShownName(const QString& fileName);

@@ -67,15 +67,19 @@ QString FinishNameFileEnd(const QString& fileName)
     NameFileStore& store = StoreOf(fileName);
     QString apart;
     if (!store.Pending().isEmpty()) {
-        // Each switch's whole record, with every name it had when its view
-        // went: the file can take the place of the port-name file, or its
-        // names can be typed again.
-        QList<NameFileRecord> records;
+        // The whole file the failed save would have written: the records
+        // as last read with the changes merged, so that it can take the
+        // place of the port-name file and lose nothing. A file never read
+        // in this run gives only the closing views' records.
+        const NameFileContents* read = store.LastRead();
+        QList<NameFileRecord> records = read ? read->records : QList<NameFileRecord>();
         for (const NameChange& change : store.Pending())
             ApplyNameChange(records, change);
         const QByteArray bytes = NameFileBytes(records);
+        // Readable by whom the port-name file was.
+        const mode_t mode = read && read->exists ? (read->mode & 0666) : 0666;
         QString error;
-        apart = WriteApartFromNameFile(fileName, QStringLiteral("unsaved"), bytes, &error);
+        apart = WriteApartFromNameFile(fileName, QStringLiteral("unsaved"), bytes, mode, &error);
         if (apart.isEmpty()) {
             // Nowhere to put them: standard error (the journal) is the last
             // place that keeps them.
@@ -88,10 +92,15 @@ QString FinishNameFileEnd(const QString& fileName)
                                          "error only.")
                               .arg(ShownName(fileName), store.LastError(), error));
         } else {
-            const QString text = QStringLiteral("Port names could not be saved to %1 (%2) when the program "
-                                                "ended. They are written whole to %3, a port-name file of "
-                                                "their own that can take the place of %1.")
-                                     .arg(ShownName(fileName), store.LastError(), ShownName(apart));
+            const QString text = read
+                ? QStringLiteral("Port names could not be saved to %1 (%2) when the program ended. They are "
+                                 "written whole to %3, a port-name file of their own that can take the place "
+                                 "of %1.")
+                      .arg(ShownName(fileName), store.LastError(), ShownName(apart))
+                : QStringLiteral("Port names could not be saved to %1 (%2) when the program ended. They are "
+                                 "written to %3, a port-name file of their own; as %1 could not be read, it "
+                                 "holds only the names of the views that closed.")
+                      .arg(ShownName(fileName), store.LastError(), ShownName(apart));
             TellOfNameFile(text, false);
             notes.prepend(text);
         }

@@ -38,9 +38,10 @@ bool RetryPendingNames(const QString& fileName, QString* reason = nullptr);
 // Forgets the waiting changes: the user ends without them.
 void DropPendingNames(const QString& fileName);
 
-// The end's last step for the file: the names still waiting are written
-// whole, as a port-name file, to a file of their own beside it or in the
-// user's data folder, and dropped; that file and what this end kept aside
+// The end's last step for the file: the file a save of the names still
+// waiting would have written (the records as last read, with them merged)
+// goes to a file of its own beside it or in the user's data folder, and
+// they are dropped; that file and what this end kept aside
 // are left in notes for the next start (TakeNameFileNotes). Returns that
 // file; empty when nothing waited or it could not be written (then the
 // names go to standard error).

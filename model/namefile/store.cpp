@@ -50,7 +50,8 @@ QList<NameFileRecord> NameFileStore::Records()
         NameFileLock lock;
         lock.Take(place.path, kNameFileLockWaitMs, error);
         TellUnlocked(lock.Unlocked());
-        ReadNameFileContents(place, contents, error);
+        if (ReadNameFileContents(place, contents, error))
+            Remember(contents);
     }
     QList<NameFileRecord> records = contents.records;
     for (const NameChange& change : m_pending)
@@ -110,6 +111,7 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
     NameFileContents contents;
     if (!ReadNameFileContents(place, contents, error))
         return false;
+    Remember(contents);
 
     QList<NameFileRecord> records = contents.records;
     bool changed = false;
@@ -121,7 +123,21 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
     if (!KeepWhatWouldBeLost(place, contents, error, kept))
         return false;
 
-    return WriteNameFileBytes(place.path, contents, NameFileBytes(records), error);
+    if (!WriteNameFileBytes(place.path, contents, NameFileBytes(records), error))
+        return false;
+    if (m_lastRead)
+        m_lastRead->records = records;
+    return true;
+}
+
+void NameFileStore::Remember(const NameFileContents& contents)
+{
+    if (!contents.readable) {
+        m_lastRead.reset();
+        return;
+    }
+    m_lastRead = contents;
+    m_lastRead->bytes.clear();
 }
 
 bool NameFileStore::KeepWhatWouldBeLost(const NameFilePlace& place, NameFileContents& contents, QString& error,

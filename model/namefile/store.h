@@ -29,6 +29,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 #include "model/namefile/changes.h"
 #include "model/namefile/place.h"
 #include "model/namefile/read.h"
@@ -56,6 +58,11 @@ public:
     // Forgets what waits: the user ends without it.
     void DropPending() { m_pending.clear(); }
 
+    // The file as this run last read or wrote it; null when it could not
+    // be read in this run. A save that fails still knows what it would
+    // have written: these records with what waits on top.
+    const NameFileContents* LastRead() const { return m_lastRead ? &*m_lastRead : nullptr; }
+
 private:
     bool SaveAll(const QList<NameChange>& changes);
     // `kept` says what was kept aside, for the user.
@@ -65,9 +72,11 @@ private:
     void TellFailure(const QString& error);
     // Once per run: the file system gives no locks here (`why`).
     void TellUnlocked(const QString& why);
+    void Remember(const NameFileContents& contents);
 
     QString m_fileName;
     QList<NameChange> m_pending;
+    std::optional<NameFileContents> m_lastRead;
     QString m_lastError;
     // Contents already kept beside the file in this run (hash of the bytes).
     QSet<QByteArray> m_kept;

@@ -26,6 +26,7 @@
 #include "model/virtualswitch.h"
 #include "tests/common/ordinary_user.h"
 #include "tests/model_namefile/shared_members.h"
+#include "tests/model_namefile/file_bytes.h"
 
 namespace {
 
@@ -72,18 +73,6 @@ QByteArray UnitRecord(const QByteArray& out1, const QByteArray& out2 = "Out/User
           "<input_cpu_ports_names>\r\n<name>In/Cpu 1</name>\r\n<name>In/Cpu 2</name>\r\n"
           "</input_cpu_ports_names>\r\n</record>\r\n\r\n";
     return r;
-}
-
-QByteArray Bytes(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool Put(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 std::unique_ptr<VirtualSwitch> Unit(int address = 1, const QString& version = kVersion, int outputs = 4)
