@@ -52,13 +52,6 @@ int SyncFolder(const QByteArray& folder)
     return failure;
 }
 
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 namespace {
 
 // Writes the bytes to a file just made and syncs it; one that cannot be

@@ -21,8 +21,6 @@ int WriteAll(int fd, const QByteArray& bytes);
 // error number, or 0.
 int SyncFolder(const QByteArray& folder);
 
-// The mode of a new file under the user's umask.
-mode_t NewFileMode();
 
 // Puts something under the name "<stem><n>", n the first number from 1
 // whose name is free, and syncs the folder: `put` makes it there and
