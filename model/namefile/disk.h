@@ -21,7 +21,6 @@ int WriteAll(int fd, const QByteArray& bytes);
 // error number, or 0.
 int SyncFolder(const QByteArray& folder);
 
-
 // Puts something under the name "<stem><n>", n the first number from 1
 // whose name is free, and syncs the folder: `put` makes it there and
 // answers an error number, EEXIST when the name was taken meanwhile (the
