@@ -330,8 +330,10 @@ private slots:
 
     // In a shell with job control: Ctrl-Z hands the shell its terminal with
     // the settings it had, while the line stays held as lintrop set it; `fg`
-    // brings raw mode back (one key works without Enter); Ctrl-\ ends lintrop
-    // as the other end signals do, terminal and line as before it started.
+    // brings raw mode back (one key works without Enter) and shows the menu
+    // and its prompt again at once, with what was typed at it; Ctrl-\ ends
+    // lintrop as the other end signals do, terminal and line as before it
+    // started.
     void stopContinueAndQuitKeepSettings()
     {
         QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
@@ -368,11 +370,19 @@ private slots:
             QCOMPARE(SettingsText(t), SettingsText(held));
         }
 
-        QVERIFY(console.send({"fg", "Enter"}));
+        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS"}});
         QVERIFY(QTest::qWaitFor(
             [&] { return ProcessState(pid) != 'T' && console.terminalSettings(t) && SettingsText(t) == raw; },
             20000));
-        runSteps(console, {{{"f"}, "04,04<CR>"}});
+        QVERIFY2(console.screen().trimmed().endsWith(kMenuPrompt.trimmed()), qPrintable(console.screen().right(300)));
+
+        const QString entry = "Enter KVM Output: 2";
+        runSteps(console, {{{"1"}, "Enter KVM Output: "}, {{"2"}, entry}});
+        QVERIFY(console.send({"C-z"}));
+        QVERIFY(QTest::qWaitFor([&] { return ProcessState(pid) == 'T'; }, 20000));
+        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS"}});
+        QVERIFY2(console.screen().trimmed().endsWith(entry), qPrintable(console.screen().right(300)));
+        runSteps(console, {{{"Escape"}, "MATRIX OPERATIONS"}, {{"f"}, "04,04<CR>"}});
         if (canLook) {
             QVERIFY(ReadTerminalSettings(line, t));
             QCOMPARE(SettingsText(t), SettingsText(held));
