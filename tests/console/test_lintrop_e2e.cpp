@@ -39,6 +39,13 @@ char ProcessState(int pid)
     return end >= 0 && end + 2 < text.size() ? text.at(end + 2) : 0;
 }
 
+// Waits until the pane's last text is text: what the console printed last
+// (all of it, also where the pane draws a long write in parts).
+bool EndsWith(TmuxConsole& console, const QString& text)
+{
+    return QTest::qWaitFor([&] { return console.screen().trimmed().endsWith(text.trimmed()); }, 20000);
+}
+
 QString SettingsText(const termios& t) { return QString::fromStdString(TerminalSettingsText(t)); }
 
 bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_iflag & ICRNL); }
@@ -370,18 +377,18 @@ private slots:
             QCOMPARE(SettingsText(t), SettingsText(held));
         }
 
-        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS"}});
+        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS", 20000}});
         QVERIFY(QTest::qWaitFor(
             [&] { return ProcessState(pid) != 'T' && console.terminalSettings(t) && SettingsText(t) == raw; },
             20000));
-        QVERIFY2(console.screen().trimmed().endsWith(kMenuPrompt.trimmed()), qPrintable(console.screen().right(300)));
+        QVERIFY2(EndsWith(console, kMenuPrompt), qPrintable(console.screen().right(300)));
 
         const QString entry = "Enter KVM Output: 2";
         runSteps(console, {{{"1"}, "Enter KVM Output: "}, {{"2"}, entry}});
         QVERIFY(console.send({"C-z"}));
         QVERIFY(QTest::qWaitFor([&] { return ProcessState(pid) == 'T'; }, 20000));
-        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS"}});
-        QVERIFY2(console.screen().trimmed().endsWith(entry), qPrintable(console.screen().right(300)));
+        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS", 20000}});
+        QVERIFY2(EndsWith(console, entry), qPrintable(console.screen().right(300)));
         runSteps(console, {{{"Escape"}, "MATRIX OPERATIONS"}, {{"f"}, "04,04<CR>"}});
         if (canLook) {
             QVERIFY(ReadTerminalSettings(line, t));
