@@ -36,6 +36,7 @@ int ConsoleMenus::Run()
 void ConsoleMenus::MainMenu()
 {
     for (;;) {
+        keys_.StartScreen();
         std::fprintf(out_, "\n\n       **** MAIN OPTIONS **** \n\n");
         std::fprintf(out_, "   1) Matrix operations\n");
         std::fprintf(out_, "   2) Ethernet operations\n");
@@ -58,6 +59,7 @@ void ConsoleMenus::MainMenu()
 
 void ConsoleMenus::ShowAbout()
 {
+    keys_.StartScreen();
     std::fprintf(out_, "\n\n       **** ABOUT LINTROP ****\n\n");
     std::fprintf(out_, "Lintrop - Serial Test/Control for QNL Switches - v.%u.%03u\n\n",
                  versionMajor_, versionMinor_);

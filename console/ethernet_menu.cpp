@@ -57,6 +57,7 @@ void ConsoleMenus::SetWebsiteTimeout()
 void ConsoleMenus::EthernetMenu()
 {
     for (;;) {
+        keys_.StartScreen();
         std::fprintf(out_, "\n\n         **** ETHERNET OPERATIONS ****\n\n");
         std::fprintf(out_, "  1) Set Unit IP Address\n");
         std::fprintf(out_, "  2) Set Unit Subnet Mask\n");

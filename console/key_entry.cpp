@@ -11,10 +11,21 @@ bool IsDigit(int key) { return key >= '0' && key <= '9'; }
 
 } // namespace
 
+void KeyEntry::StartScreen()
+{
+    if (screen_)
+        screen_->Start();
+}
+
 int KeyEntry::ReadKey()
 {
     std::fflush(out_);
-    const int key = keys_.ReadKey();
+    int key = keys_.ReadKey();
+    while (key == platform::kKeyContinued) {
+        if (screen_)
+            screen_->Replay();
+        key = keys_.ReadKey();
+    }
     if (key == platform::kKeyEof) {
         inputEnded_ = true;
         return kEscape;

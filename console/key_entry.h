@@ -2,6 +2,7 @@
 // decimal numbers and dotted IPv4 addresses typed with echo and Backspace.
 #pragma once
 
+#include "console/screen_record.h"
 #include "platform/console_keys.h"
 
 #include <cstdio>
@@ -13,7 +14,13 @@ public:
     static constexpr int kWrong = 255;
     static constexpr unsigned kMaxChars = 15;
 
-    KeyEntry(platform::KeySource& keys, std::FILE* out) : keys_(keys), out_(out) {}
+    // With a screen record, the screen is shown again whenever the terminal
+    // comes back after a stop while a key is awaited.
+    KeyEntry(platform::KeySource& keys, std::FILE* out, ScreenRecord* screen = nullptr)
+        : keys_(keys), out_(out), screen_(screen) {}
+
+    // A new screen (a menu) begins: what a comeback shows starts here.
+    void StartScreen();
 
     // A menu key raised to a capital; ESC (27) for ESC, CR, LF and the blank;
     // 0 for a cursor or function key and anything not printable.
@@ -35,7 +42,8 @@ public:
     const char* Digits() const { return digitBuffer_; }
 
 private:
-    // Flushes the output, then reads one key.
+    // Flushes the output, then reads one key; shows the screen again after
+    // a stop in between.
     int ReadKey();
     // Reads a key and swallows the scan code of a two-byte key, giving 0.
     int ReadSingleKey();
@@ -44,6 +52,7 @@ private:
 
     platform::KeySource& keys_;
     std::FILE* out_;
+    ScreenRecord* screen_;
     bool inputEnded_ = false;
     char digitBuffer_[kMaxChars + 1] = {};
     char quadBuffer_[kMaxChars + 1] = {};

@@ -72,6 +72,7 @@ void ConsoleMenus::ChangeAllUnitsBaudRate()
 void ConsoleMenus::MatrixMenu()
 {
     for (;;) {
+        keys_.StartScreen();
         std::fprintf(out_, "\n\n         **** MATRIX OPERATIONS ****\n\n");
         std::fprintf(out_, " 1) Connect KVM Output/User to an Input/CPU       d) Reset Unit (%d)\n",
                      settings_.unitAddress);

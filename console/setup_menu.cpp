@@ -21,6 +21,7 @@ void ConsoleMenus::ReadSetting(const char* prompt, int highest, std::int8_t& set
 void ConsoleMenus::SetupMenu()
 {
     for (;;) {
+        keys_.StartScreen();
         std::fprintf(out_, "\n\n       **** SETUP OPTIONS ****\n\n");
         std::fprintf(out_, "   1) select Com port  (%s)\n", settings_.portName);
         std::fprintf(out_, "   2) select Baud rate (%s)\n", BaudRateName(settings_.baudRate));

@@ -150,6 +150,7 @@ void Wizard::BuildSettingsPage()
     };
     int r = 0;
     for (const Row& row : rows) {
+        FieldState& state = m_fields[r];
         auto* label = new QLabel(QString::fromLatin1(row.label), m_settingsPage);
         auto* field = new QLineEdit(m_settingsPage);
         field->setMaxLength(15);
@@ -161,12 +162,20 @@ void Wizard::BuildSettingsPage()
         const int textWidth = QFontMetrics(italic).horizontalAdvance(QStringLiteral("255.255.255.255 "));
         field->setMinimumWidth(textWidth + 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
         connect(field, &QLineEdit::textChanged, this, row.changed);
+        // Only the user's own edits: answers and the time-out's rounding
+        // set the text from here. A mark of a value sent goes with the
+        // text it marked.
+        connect(field, &QLineEdit::textEdited, this, [&state] {
+            state.typed = true;
+            state.sent = false;
+            SetItalic(state.field, false);
+        });
         grid->addWidget(label, r, 0);
         grid->addWidget(field, r, 1);
         *row.field = field;
+        state.field = field;
         ++r;
     }
-    connect(m_timeout, &QLineEdit::textEdited, this, [this] { m_timeoutEdited = true; });
     m_timeout->setToolTip(QStringLiteral(
         "Webserver timeout;\n   timeout = numeric string of timeout in seconds.\n   Values:\n"
         "60(1min)\n300(5min)\n600(10min)\n900(15min)\n1800(30min)\n3600(1hr)\n7200(2hr)\n"
@@ -239,34 +248,38 @@ void Wizard::RxWebInfo(QString s1, QString s2)
         return;
     qCDebug(debugTrace) << "Got it";
 
-    struct Item {
-        SettingsItem key;
-        QLineEdit* field;
-        QString* lastRead;
-    };
-    const Item items[] = {
-        {SettingsItem::Address, m_address, &m_lastAddress},
-        {SettingsItem::Mask, m_mask, &m_lastMask},
-        {SettingsItem::Gateway, m_gateway, &m_lastGateway},
-        {SettingsItem::Timeout, m_timeout, &m_lastTimeout},
-    };
+    const SettingsItem keys[kFieldCount] = {SettingsItem::Address, SettingsItem::Mask,
+                                            SettingsItem::Gateway, SettingsItem::Timeout};
     // Each value is taken from its first whole item in the line; a
     // malformed one leaves its field as it was.
-    for (const Item& item : items) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        FieldState& state = m_fields[i];
         bool found = false;
-        const QString value = MsgSettingsItem(s1, item.key, &found);
+        const QString value = MsgSettingsItem(s1, keys[i], &found);
         if (!found)
             continue;
-        item.field->setText(value);
+        // What the user typed and has not sent stays: this answer may have
+        // been on its way before the typing (the first read takes seconds
+        // during a refresh), and the user's text is what OK is to send.
+        const bool keepTyped = UserChanged(state) && !state.sent;
         // The field keeps only what fits; that is what counts as read. An
         // empty value read is still a value: it must not count as absent.
-        *item.lastRead = item.field->text();
-        if (item.lastRead->isNull())
-            *item.lastRead = QStringLiteral("");
-        SetItalic(item.field, false);
-        if (item.field == m_timeout)
-            m_timeoutEdited = false;
+        state.lastRead = value.left(state.field->maxLength());
+        if (state.lastRead.isNull())
+            state.lastRead = QStringLiteral("");
+        if (keepTyped)
+            continue;
+        state.field->setText(value);
+        SetItalic(state.field, false);
+        state.typed = false;
+        state.sent = false;
     }
+}
+
+bool Wizard::UserChanged(const FieldState& state)
+{
+    // A null last-read text differs from every text, the empty one too.
+    return state.typed && (state.lastRead.isNull() || state.field->text() != state.lastRead);
 }
 
 QString Wizard::SettingsToSend()
@@ -277,36 +290,33 @@ QString Wizard::SettingsToSend()
     struct Item {
         const char* key;
         const char* trace;
-        QLineEdit* field;
-        const QString& lastRead;
     };
     const Item addresses[] = {
-        {"ip=", "Send a new IP", m_address, m_lastAddress},
-        {"m=", "Send a new Mask", m_mask, m_lastMask},
-        {"gw=", "Send a new Gateway", m_gateway, m_lastGateway},
+        {"ip=", "Send a new IP"},
+        {"m=", "Send a new Mask"},
+        {"gw=", "Send a new Gateway"},
     };
-    for (const Item& item : addresses) {
-        const QString text = item.field->text();
-        // A null last-read text differs from every text, the empty one too.
-        const bool changed = item.lastRead.isNull() || text != item.lastRead;
-        if (!changed || !AddressPattern().match(text).hasMatch())
+    for (int i = kAddress; i <= kGateway; ++i) {
+        FieldState& state = m_fields[i];
+        const QString text = state.field->text();
+        if (!UserChanged(state) || !AddressPattern().match(text).hasMatch())
             continue;
-        qCDebug(debugTrace).noquote() << QString::fromLatin1(item.trace) + text;
-        settings += QString::fromLatin1(item.key) + text;
-        SetItalic(item.field, true);
+        qCDebug(debugTrace).noquote() << QString::fromLatin1(addresses[i].trace) + text;
+        settings += QString::fromLatin1(addresses[i].key) + text;
+        SetItalic(state.field, true);
+        state.sent = true;
     }
 
-    const QString timeout = m_timeout->text();
-    const bool changed = m_lastTimeout.isNull() || timeout != m_lastTimeout;
-    // An empty field that nobody typed into holds no wish: sending it would
-    // set the shortest time-out on a unit whose value was never read.
-    const bool untouchedEmpty = timeout.isEmpty() && !m_timeoutEdited;
-    if (changed && !untouchedEmpty) {
-        const QString rounded = RoundTimeout(timeout.toInt(nullptr, 10));
+    // Only a time-out the user typed goes out: an empty field nobody
+    // touched would otherwise set the shortest one.
+    FieldState& timeout = m_fields[kTimeout];
+    if (UserChanged(timeout)) {
+        const QString rounded = RoundTimeout(m_timeout->text().toInt(nullptr, 10));
         m_timeout->setText(rounded);
         settings += QStringLiteral("to=") + rounded;
         qCDebug(debugTrace).noquote() << QStringLiteral("Send a new Timeout") + rounded;
         SetItalic(m_timeout, true);
+        timeout.sent = true;
     }
     return settings;
 }

@@ -44,7 +44,7 @@ public slots:
     void accept() override;
     // Read: asks the unit's monitor for the current settings.
     void next();
-    // Submit: sends the fields that differ from the last values read.
+    // Submit: sends the fields the user changed (UserChanged).
     void back();
     // A monitor line s1 from host s2; takes only 05 answers of this host.
     void RxWebInfo(QString s1, QString s2);
@@ -57,18 +57,30 @@ private:
     void BuildButtonRow();
     QString SettingsToSend();
 
+    // One field of the page, what the unit last said for it and what the
+    // user did to it.
+    struct FieldState {
+        QLineEdit* field = nullptr;
+        // The value the last answer carried for it, cut to the field's
+        // length as the field shows it: an over-long value is not sent back
+        // unless edited. Null until an answer carried one; an empty text is
+        // a value read.
+        QString lastRead;
+        // Typed into by the user since an answer last filled it.
+        bool typed = false;
+        // Its text went out with a Submit since the user last typed.
+        bool sent = false;
+    };
+    enum { kAddress, kMask, kGateway, kTimeout, kFieldCount };
+
+    // Whether the field holds a value the user wants the unit to take: one
+    // typed that differs from what the unit was last read to have. Only
+    // such a field is sent, and an answer does not overwrite it until it
+    // has been sent.
+    static bool UserChanged(const FieldState& state);
+
     BaseSwitchView* m_view = nullptr;
-    // What the last answer put into each field, as the field shows it (cut
-    // to the field's length): an over-long value is not sent back unless
-    // edited. Null until an answer filled the field; an empty text is a
-    // value read.
-    QString m_lastAddress;
-    QString m_lastMask;
-    QString m_lastGateway;
-    QString m_lastTimeout;
-    // Whether the user typed into the time-out field since it was last filled
-    // by an answer: an untouched empty field is never sent.
-    bool m_timeoutEdited = false;
+    FieldState m_fields[kFieldCount];
     QWidget* m_settingsPage = nullptr;
     QLabel* m_title = nullptr;
     QLineEdit* m_address = nullptr;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kFirstComport = 1;
 constexpr int kLastComport = kComPortCount;
+// The entry for a stored highest COM port of 0 or less.
+constexpr char kNoPortText[] = "None";
 
 } // namespace
 
@@ -64,9 +66,16 @@ void SmConfig::InitWidgets()
             [ports] { ports->setEditText(ports->itemText(ports->currentIndex())); });
     for (int port = kFirstComport; port <= kLastComport; ++port)
         ports->insertItem(port - kFirstComport, QStringLiteral("COM%1").arg(port));
-    // A stored port outside the list leaves COM1 current.
-    if (maxComport >= kFirstComport && maxComport <= kLastComport)
-        ports->setCurrentIndex(maxComport - kFirstComport);
+    // The entry shows what the monitor does with the stored value: above
+    // the list it watches up to COM10; at 0 or below it watches no port,
+    // which an entry of its own shows for as long as the user chooses no
+    // port, so that OK alone keeps the value.
+    if (maxComport < kFirstComport) {
+        ports->insertItem(0, QString::fromLatin1(kNoPortText));
+        ports->setCurrentIndex(0);
+    } else {
+        ports->setCurrentIndex(qMin(maxComport, kLastComport) - kFirstComport);
+    }
     // The spin boxes keep the periods within their ranges.
     form->fullscanSpinbox->setValue(fullScanFrequency);
     form->knownscanSpinbox->setValue(knownScanFrequency);
@@ -74,8 +83,12 @@ void SmConfig::InitWidgets()
 
 void SmConfig::ReadValues()
 {
-    maxComport = qBound(kFirstComport, form->comports->currentIndex() + kFirstComport,
-                        kLastComport);
+    QComboBox* ports = form->comports;
+    const bool noPortListed = ports->count() > kLastComport;
+    const int index = ports->currentIndex() - (noPortListed ? 1 : 0);
+    // The no-port entry keeps the stored value as it is.
+    if (index >= 0)
+        maxComport = qBound(kFirstComport, index + kFirstComport, kLastComport);
     fullScanFrequency = form->fullscanSpinbox->value();
     knownScanFrequency = form->knownscanSpinbox->value();
 }

@@ -21,6 +21,7 @@
 #include "common/helpfolder.h"
 #include "common/nullcheck.h"
 #include "common/programicon.h"
+#include "common/standarderror.h"
 #include "monitor/smclientconnection.h"
 #include "monitor/smconfig.h"
 #include "ui_ismgui.h"
@@ -95,6 +96,13 @@ void SwitchMonitor::Go()
     fullScanFrequency = settings->GetSmFullScanFrequency();
     knownScanFrequency = settings->GetSmKnownScanFrequency();
     settings->IncrementSmRunTimes();
+    // Otherwise such a monitor would look healthy while it never scans.
+    if (maxComport < 1)
+        SayOnStandardError(
+            QStringLiteral("No COM port is watched: the highest COM port to watch is %1 (choose"
+                           " one of COM1 to COM10 with Configure, or set sm\\options\\maxcmpt"
+                           " in the options file)")
+                .arg(maxComport));
     StartServerAndScan();
 }
 

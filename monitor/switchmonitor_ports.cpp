@@ -24,6 +24,9 @@ constexpr int kWritePauseMs = 50;
 // answer: one read window of the port's usual length.
 constexpr int kLateAnswerWindowMs = 100;
 
+// Ends the start line of a port that failed its first open.
+constexpr char kNotTriedAgain[] = "; not tried again until the monitor restarts";
+
 // Tags of the allocation diagnostics, one per place a port object is made.
 constexpr int kOpenAllocLine = 1095;
 constexpr int kWriteAllocLine = 1114;
@@ -42,26 +45,27 @@ Win32_Comport_v1_0_0* NewPortObject(int line)
 
 // Says what became of a COM port the first time it is tried, so that a
 // wrong device setting (a typo, a comment after the value, lines swallowed
-// by a quote) shows at start: one line per port. A device that is there but
-// cannot be used the serial layer names itself, with the reason.
+// by a quote) shows at start: one line per port. A port that failed is
+// settled for the run, and the line says so: a user who frees it or plugs
+// it in later learns that the monitor has to be started again.
 void SayPortOutcome(int comPort, bool opened)
 {
-    const int error = platform::LastOpenError(comPort);
-    QString outcome;
-    if (opened)
-        outcome = QStringLiteral("opened");
-    else if (error == 0)
-        outcome = QStringLiteral("cannot be opened");
-    else if (platform::DeviceIsAbsent(error))
-        outcome = QStringLiteral("does not exist (%1)")
-                      .arg(QString::fromLocal8Bit(std::strerror(error)));
-    else
-        return;
     const std::string path = platform::PrintablePath(platform::ComDevicePath(comPort));
     // One pass over the pattern: a "%" in the path stays as it is.
-    SayOnStandardError(QStringLiteral("COM%1 (%2): %3")
-                           .arg(QString::number(comPort), QString::fromLocal8Bit(path.c_str()),
-                                outcome));
+    const QString head = QStringLiteral("COM%1 (%2): ")
+                             .arg(QString::number(comPort), QString::fromLocal8Bit(path.c_str()));
+    if (opened) {
+        SayOnStandardError(head + QStringLiteral("opened"));
+        return;
+    }
+    const int error = platform::LastOpenError(comPort);
+    QString line = QString::fromLocal8Bit(platform::OpenFailureLine(comPort).c_str());
+    if (error == 0)
+        line = head + QStringLiteral("cannot be opened");
+    else if (platform::DeviceIsAbsent(error))
+        line = head + QStringLiteral("does not exist (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(error)));
+    SayOnStandardError(line + QLatin1String(kNotTriedAgain));
 }
 
 } // namespace
@@ -95,8 +99,12 @@ bool SwitchMonitor::ProbePort(int comPort)
     TriState& state = portState[comPort - 1];
     if (state.IsUnknown()) {
         // Settled once for the whole run: a port that cannot be opened now is
-        // never tried again.
-        const bool opened = OpenComport(comPort);
+        // never tried again. Its line is said below, with that consequence.
+        bool opened = false;
+        {
+            platform::QuietOpenFailures quiet;
+            opened = OpenComport(comPort);
+        }
         CloseComport(comPort);
         state = opened;
         SayPortOutcome(comPort, opened);

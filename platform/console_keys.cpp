@@ -95,6 +95,11 @@ int ConsoleKeyDecoder::NextByte(int waitMs)
     const int b = bytes_.NextByte(waitMs);
     if (b == KeyByteSource::kEof)
         ended_ = true;
+    // Inside a key the continue waits until that key is handed out.
+    if (b == KeyByteSource::kContinued && waitMs >= 0) {
+        continued_ = true;
+        return KeyByteSource::kTimeout;
+    }
     return b;
 }
 
@@ -144,9 +149,15 @@ void ConsoleKeyDecoder::DecodeSequence(bool ss3)
 
 int ConsoleKeyDecoder::ReadKey()
 {
+    if (pending_.empty() && continued_) {
+        continued_ = false;
+        return kKeyContinued;
+    }
     if (pending_.empty()) {
         const int b = NextByte(-1);
         switch (b) {
+        case KeyByteSource::kContinued:
+            return kKeyContinued;
         case KeyByteSource::kEof:
         case KeyByteSource::kTimeout: // only with a source that cannot wait
             return kKeyEof;

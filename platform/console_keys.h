@@ -10,23 +10,29 @@ namespace platform {
 
 // Result of KeySource::ReadKey when the input has ended.
 constexpr int kKeyEof = -1;
+// Result of KeySource::ReadKey when the terminal came back after a stop
+// (fg): what it showed before is no longer on the screen.
+constexpr int kKeyContinued = -2;
 
 // Anything that hands out keys one byte at a time.
 class KeySource {
 public:
     virtual ~KeySource() = default;
-    // Next key byte 0..255 (blocks until there is one), or kKeyEof.
+    // Next key byte 0..255 (blocks until there is one), kKeyEof or
+    // kKeyContinued.
     virtual int ReadKey() = 0;
 };
 
 // Raw bytes as a terminal sends them, with a time limit per byte.
 class KeyByteSource {
 public:
-    static constexpr int kTimeout = -2; // nothing arrived within the wait
-    static constexpr int kEof = -1;     // the input has ended
+    static constexpr int kTimeout = -2;   // nothing arrived within the wait
+    static constexpr int kEof = -1;       // the input has ended
+    static constexpr int kContinued = -3; // back in the foreground after a stop
 
     virtual ~KeyByteSource() = default;
-    // Next byte 0..255, kTimeout or kEof. A negative waitMs waits without limit.
+    // Next byte 0..255, kTimeout, kEof or kContinued. A negative waitMs
+    // waits without limit.
     virtual int NextByte(int waitMs) = 0;
 };
 
@@ -67,6 +73,7 @@ private:
     std::deque<int> pending_;  // second bytes of pairs, and bytes put back
     std::deque<int> putBack_;  // raw bytes read ahead that belong to no sequence
     bool ended_ = false;
+    bool continued_ = false;   // a continue came while a key's bytes were read
 };
 
 } // namespace platform

@@ -120,10 +120,26 @@ constexpr int kWriteStallMs = 2000;
 
 // The last reason each COM port could not be opened, so that a port that
 // stays busy is reported once and not on every pass of a scan; and the
-// outcome of its last open, for LastOpenError.
+// outcome of its last open, for LastOpenError and OpenFailureLine.
+struct OpenOutcome {
+    int error = 0;
+    std::string path;
+};
 std::mutex reasonsMutex;
 std::map<int, int> lastReasons;
-std::map<int, int> lastErrors;
+std::map<int, OpenOutcome> lastOutcomes;
+
+// Above 0 while a QuietOpenFailures lives on this thread.
+thread_local int quietOpens = 0;
+
+std::string FailureLine(int n, const std::string& path, int reason)
+{
+    std::string line = "COM" + std::to_string(n) + " (" + PrintablePath(path)
+                       + "): cannot be opened: " + std::strerror(reason);
+    if (reason == EACCES || reason == EPERM)
+        line += DeviceGroupHint(path);
+    return line;
+}
 
 // One line on standard error for a device that exists but cannot be used,
 // once per port until the reason changes. error 0 notes a successful open.
@@ -132,19 +148,15 @@ void NoteOpenResult(int n, const std::string& path, int error)
     const int reason = DeviceIsAbsent(error) ? 0 : error;
     {
         std::lock_guard<std::mutex> lock(reasonsMutex);
-        lastErrors[n] = error;
+        lastOutcomes[n] = {error, path};
         int& last = lastReasons[n];
         if (last == reason)
             return;
         last = reason;
     }
-    if (reason == 0)
+    if (reason == 0 || quietOpens > 0)
         return;
-    std::string line = "COM" + std::to_string(n) + " (" + PrintablePath(path)
-                       + "): cannot be opened: " + std::strerror(reason);
-    if (reason == EACCES || reason == EPERM)
-        line += DeviceGroupHint(path);
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", FailureLine(n, path, reason).c_str());
     std::fflush(stderr);
 }
 
@@ -170,9 +182,26 @@ bool DeviceIsAbsent(int error)
 int LastOpenError(int n)
 {
     std::lock_guard<std::mutex> lock(reasonsMutex);
-    const auto it = lastErrors.find(n);
-    return it == lastErrors.end() ? 0 : it->second;
+    const auto it = lastOutcomes.find(n);
+    return it == lastOutcomes.end() ? 0 : it->second.error;
 }
+
+std::string OpenFailureLine(int n)
+{
+    OpenOutcome outcome;
+    {
+        std::lock_guard<std::mutex> lock(reasonsMutex);
+        const auto it = lastOutcomes.find(n);
+        if (it != lastOutcomes.end())
+            outcome = it->second;
+    }
+    if (outcome.error == 0 || DeviceIsAbsent(outcome.error))
+        return {};
+    return FailureLine(n, outcome.path, outcome.error);
+}
+
+QuietOpenFailures::QuietOpenFailures() { ++quietOpens; }
+QuietOpenFailures::~QuietOpenFailures() { --quietOpens; }
 
 SerialHandle OpenComPort(int n)
 {

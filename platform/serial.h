@@ -57,6 +57,22 @@ SerialHandle OpenComPort(int n);
 // the device (or none was tried), else the system's error number.
 int LastOpenError(int n);
 
+// The line OpenComPort says (or would have said) for the last failed open
+// of COM port n, without a line end; empty when that open succeeded, found
+// no device, or none was tried.
+std::string OpenFailureLine(int n);
+
+// While one lives on a thread, OpenComPort there notes why a device could
+// not be used but does not say it: the caller says it in its own line,
+// which tells what follows from it (OpenFailureLine gives the words).
+class QuietOpenFailures {
+public:
+    QuietOpenFailures();
+    ~QuietOpenFailures();
+    QuietOpenFailures(const QuietOpenFailures&) = delete;
+    QuietOpenFailures& operator=(const QuietOpenFailures&) = delete;
+};
+
 // Whether an open that failed with error found no device behind the name
 // (a missing node, or a serial node without hardware), rather than a device
 // that cannot be used.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@ struct sigaction savedEndActions[kEndSignalCount];
 struct sigaction savedStopActions[kStopSignalCount];
 bool endHandlersInstalled = false;
 bool stopHandlersInstalled = false;
+// A byte in this pipe tells the key reader that the terminal came back
+// after a stop: the handler cannot say it any other way without a race
+// between a check and the wait that follows it.
+int continuedPipe[2] = {-1, -1};
 
 // The handlers below run inside a signal handler: only async-signal-safe
 // calls, and errno as the interrupted code left it.
@@ -60,13 +65,15 @@ bool InForeground()
 }
 
 // Raw mode again after a continue; one in the background leaves it to the
-// continue after the next `fg`.
-void ReapplyRaw()
+// continue after the next `fg`. True when the terminal is ours again.
+bool ReapplyRaw()
 {
     if (rawActive && InForeground()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings);
         terminalRaw = 1;
+        return true;
     }
+    return false;
 }
 
 // Installs handler for sig with every signal handled here blocked while it
@@ -121,7 +128,13 @@ void OnStopSignal(int sig)
         sigprocmask(SIG_BLOCK, &stop, nullptr);
         Install(SIGTSTP, OnStopSignal, kStopHandlerFlags, nullptr);
     }
-    ReapplyRaw();
+    // Back in the foreground: the shell has written over the screen since
+    // the stop, so the key reader is told to show it again. A pipe that is
+    // full already says so.
+    if (ReapplyRaw() && sig == SIGCONT && continuedPipe[1] >= 0) {
+        const char note = 'c';
+        (void)!write(continuedPipe[1], &note, 1);
+    }
     errno = savedErrno;
 }
 
@@ -155,6 +168,8 @@ TerminalInput::TerminalInput()
     rawActive = 1;
     terminalRaw = 1;
 
+    if (continuedPipe[0] < 0 && pipe2(continuedPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        continuedPipe[0] = continuedPipe[1] = -1;
     // Only a terminal in raw mode has anything to hand over on a stop.
     for (int i = 0; i < kStopSignalCount; ++i)
         Install(kStopSignals[i], OnStopSignal, kStopHandlerFlags, &savedStopActions[i]);
@@ -169,6 +184,11 @@ TerminalInput::~TerminalInput()
         for (int i = 0; i < kStopSignalCount; ++i)
             sigaction(kStopSignals[i], &savedStopActions[i], nullptr);
         stopHandlersInstalled = false;
+    }
+    for (int& fd : continuedPipe) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
     }
     if (endHandlersInstalled) {
         for (int i = 0; i < kEndSignalCount; ++i)
@@ -197,8 +217,8 @@ int TerminalInput::NextByte(int waitMs)
             const std::int64_t left = deadline - MonotonicMs();
             timeout = left > 0 ? int(left) : 0;
         }
-        pollfd pfd{STDIN_FILENO, POLLIN, 0};
-        const int ready = poll(&pfd, 1, timeout);
+        pollfd pfd[2] = {{STDIN_FILENO, POLLIN, 0}, {continuedPipe[0], POLLIN, 0}};
+        const int ready = poll(pfd, continuedPipe[0] >= 0 ? 2 : 1, timeout);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -206,6 +226,14 @@ int TerminalInput::NextByte(int waitMs)
         }
         if (ready == 0)
             return kTimeout;
+        if (continuedPipe[0] >= 0 && (pfd[1].revents & POLLIN)) {
+            char notes[16];
+            while (read(continuedPipe[0], notes, sizeof notes) > 0) {
+            }
+            return kContinued;
+        }
+        if (!(pfd[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+            continue;
         unsigned char byte = 0;
         const ssize_t n = read(STDIN_FILENO, &byte, 1);
         if (n == 1)

@@ -170,6 +170,27 @@ private slots:
         QCOMPARE(source.left(), std::size_t(1));
     }
 
+    // Back from a stop in the middle of an entry: the screen since the menu
+    // began comes again, prompt and typed digits included, and the entry
+    // goes on.
+    void continueShowsTheScreenAgain()
+    {
+        FakeKeys source;
+        source.add({'1', platform::kKeyContinued, platform::kKeyContinued, '2', 13});
+        MemOut out;
+        ScreenRecord screen(out.file());
+        QVERIFY(screen.file());
+        KeyEntry entry(source, screen.file(), &screen);
+        std::fprintf(screen.file(), "earlier menu\n");
+        entry.StartScreen();
+        std::fprintf(screen.file(), "MENU\nEnter: ");
+        QCOMPARE(entry.ReadDigits(2), 0);
+        QCOMPARE(entry.DigitsValue(), 12);
+        std::fflush(screen.file());
+        QCOMPARE(out.text(), std::string("earlier menu\nMENU\nEnter: 1"
+                                         "MENU\nEnter: 1MENU\nEnter: 12"));
+    }
+
     void outputIsFlushedBeforeEveryKeyRead()
     {
         // The output goes into a buffered pipe; the key source looks at what

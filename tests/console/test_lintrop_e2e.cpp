@@ -39,6 +39,13 @@ char ProcessState(int pid)
     return end >= 0 && end + 2 < text.size() ? text.at(end + 2) : 0;
 }
 
+// Waits until the pane's last text is text: what the console printed last
+// (all of it, also where the pane draws a long write in parts).
+bool EndsWith(TmuxConsole& console, const QString& text)
+{
+    return QTest::qWaitFor([&] { return console.screen().trimmed().endsWith(text.trimmed()); }, 20000);
+}
+
 QString SettingsText(const termios& t) { return QString::fromStdString(TerminalSettingsText(t)); }
 
 bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_iflag & ICRNL); }
@@ -330,8 +337,10 @@ private slots:
 
     // In a shell with job control: Ctrl-Z hands the shell its terminal with
     // the settings it had, while the line stays held as lintrop set it; `fg`
-    // brings raw mode back (one key works without Enter); Ctrl-\ ends lintrop
-    // as the other end signals do, terminal and line as before it started.
+    // brings raw mode back (one key works without Enter) and shows the menu
+    // and its prompt again at once, with what was typed at it; Ctrl-\ ends
+    // lintrop as the other end signals do, terminal and line as before it
+    // started.
     void stopContinueAndQuitKeepSettings()
     {
         QVERIFY2(emu_.start(), qPrintable(emu_.lastError()));
@@ -368,11 +377,19 @@ private slots:
             QCOMPARE(SettingsText(t), SettingsText(held));
         }
 
-        QVERIFY(console.send({"fg", "Enter"}));
+        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS", 20000}});
         QVERIFY(QTest::qWaitFor(
             [&] { return ProcessState(pid) != 'T' && console.terminalSettings(t) && SettingsText(t) == raw; },
             20000));
-        runSteps(console, {{{"f"}, "04,04<CR>"}});
+        QVERIFY2(EndsWith(console, kMenuPrompt), qPrintable(console.screen().right(300)));
+
+        const QString entry = "Enter KVM Output: 2";
+        runSteps(console, {{{"1"}, "Enter KVM Output: "}, {{"2"}, entry}});
+        QVERIFY(console.send({"C-z"}));
+        QVERIFY(QTest::qWaitFor([&] { return ProcessState(pid) == 'T'; }, 20000));
+        runSteps(console, {{{"fg", "Enter"}, "MATRIX OPERATIONS", 20000}});
+        QVERIFY2(EndsWith(console, entry), qPrintable(console.screen().right(300)));
+        runSteps(console, {{{"Escape"}, "MATRIX OPERATIONS"}, {{"f"}, "04,04<CR>"}});
         if (canLook) {
             QVERIFY(ReadTerminalSettings(line, t));
             QCOMPARE(SettingsText(t), SettingsText(held));

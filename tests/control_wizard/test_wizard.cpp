@@ -70,6 +70,9 @@ private slots:
     void timeoutIsRoundedToOfferedValue();
     void onlyEditedFieldIsSentAndMarked();
     void okSendsOnlyWhatChanged();
+    void answerKeepsWhatTheUserTyped_data();
+    void answerKeepsWhatTheUserTyped();
+    void sentFieldTakesTheAnswerUntilTypedAgain();
     void overLongValueIsShownCutAndKept();
     void eachEditSendsThatFieldAlone_data();
     void eachEditSendsThatFieldAlone();
@@ -273,6 +276,75 @@ void TestWizard::okSendsOnlyWhatChanged()
     QCOMPARE(main.lines, QStringList{"20:(c1,s1,):\r\n"});
 }
 
+void TestWizard::answerKeepsWhatTheUserTyped_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("answeredFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("address before any answer") << 0 << false << "10.0.0.7" << "ip=10.0.0.7";
+    QTest::newRow("time-out before any answer") << 3 << false << "300" << "to=300";
+    QTest::newRow("gateway between answers") << 2 << true << "10.0.0.254" << "gw=10.0.0.254";
+    QTest::newRow("typed as the answer has it") << 1 << false << "255.0.0.0" << "";
+}
+
+// An answer that arrives after the user typed into a field (the first one
+// can take seconds) fills the other fields only; OK then sends what was
+// typed, unless the unit has that value already.
+void TestWizard::answerKeepsWhatTheUserTyped()
+{
+    QFETCH(int, field);
+    QFETCH(bool, answeredFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    FakeMainWindow main;
+    Wizard w(&main, "Local", 1, 1);
+    const QList<QLineEdit*> fields{w.addressField(), w.maskField(), w.gatewayField(),
+                                   w.timeoutField()};
+    if (answeredFirst)
+        main.Answer(kAnswer);
+    Type(fields.at(field), typed);
+    main.Answer("05:(c1,s1,n20,ip=10.1.1.1,m=255.0.0.0,gw=10.1.1.254,to=600):\r\n");
+    const QStringList read{"10.1.1.1", "255.0.0.0", "10.1.1.254", "600"};
+    for (int i = 0; i < fields.size(); ++i)
+        QCOMPARE(fields.at(i)->text(), i == field ? typed : read.at(i));
+
+    main.lines.clear();
+    w.okButton()->click();
+    QCOMPARE(main.lines, QStringList{"20:(c1,s1," + sent + "):\r\n"});
+}
+
+// A sent value waits for the unit's answer, which shows what the unit took;
+// typed over before that, the field is the user's again.
+void TestWizard::sentFieldTakesTheAnswerUntilTypedAgain()
+{
+    FakeMainWindow main;
+    Wizard w(&main, "Local", 1, 1);
+    main.Answer(kAnswer);
+    Type(w.maskField(), "255.255.0.0");
+    main.lines.clear();
+    w.submitButton()->click();
+    // No answer yet (a dropped link, say): Submit sends it again.
+    w.submitButton()->click();
+    QCOMPARE(main.lines, QStringList(2, "20:(c1,s1,m=255.255.0.0):\r\n"));
+    QVERIFY(Italic(w.maskField()));
+
+    Type(w.maskField(), "255.255.255.0");
+    QVERIFY(!Italic(w.maskField()));
+    main.Answer("05:(c1,s1,n20,ip=1.1.1.1,m=255.255.0.0,gw=1.1.1.254,to=60):\r\n");
+    QCOMPARE(w.maskField()->text(), QString("255.255.255.0"));
+    main.lines.clear();
+    w.submitButton()->click();
+    QCOMPARE(main.lines, QStringList{"20:(c1,s1,m=255.255.255.0):\r\n"});
+
+    main.Answer("05:(c1,s1,n20,ip=1.1.1.1,m=255.255.254.0,gw=1.1.1.254,to=60):\r\n");
+    QCOMPARE(w.maskField()->text(), QString("255.255.254.0"));
+    QVERIFY(!Italic(w.maskField()));
+    main.lines.clear();
+    w.okButton()->click();
+    QCOMPARE(main.lines, QStringList{"20:(c1,s1,):\r\n"});
+}
+
 void TestWizard::overLongValueIsShownCutAndKept()
 {
     FakeMainWindow main;
@@ -334,9 +406,16 @@ void TestWizard::submitButtonFollowsFields()
     QVERIFY(!w.submitButton()->isEnabled());
     Type(w.timeoutField(), "300");
     QVERIFY(w.submitButton()->isEnabled());
-    // An answer with an empty time-out ends on that field's judgement.
+    // An answer leaves typed fields as they are, the button with them; one
+    // that empties an untyped time-out ends on that field's judgement.
     main.Answer("05:(c1,s1,n20,ip=1.2.3.4,m=,gw=,to=):\r\n");
-    QVERIFY(!w.submitButton()->isEnabled());
+    QCOMPARE(w.timeoutField()->text(), QString("300"));
+    QVERIFY(w.submitButton()->isEnabled());
+    Wizard untyped(&main, "Local", 1, 1);
+    main.Answer(kAnswer);
+    QVERIFY(untyped.submitButton()->isEnabled());
+    main.Answer("05:(c1,s1,n20,ip=1.2.3.4,m=,gw=,to=):\r\n");
+    QVERIFY(!untyped.submitButton()->isEnabled());
 }
 
 void TestWizard::fieldsRefuseImpossibleInput_data()

@@ -210,7 +210,8 @@ said_ports() { ctr journalctl -u pellor2 --no-pager -o cat | grep '^COM' | sort 
 said_com4() { said_ports | grep -q '^COM4 '; }
 wait_for 60 "the journal said what became of COM4" said_com4
 ports=$(said_ports)
-absent="does not exist (No such file or directory)"
+settled="; not tried again until the monitor restarts"
+absent="does not exist (No such file or directory)$settled"
 for expected in "COM1 ($line): opened" "COM2 (/dev/ttyUSB9 # the second adapter): $absent" \
   "COM3 (/dev/ttyS0\$HOME): $absent" "COM4 (/nonexistent/COM4): $absent"; do
   grep -qxF "$expected" <<<"$ports" || fail "the journal does not say \"$expected\": $ports"
@@ -237,7 +238,7 @@ wait_for 60 "the restarted monitor accepts clients" accepts
 # its own user namespace shows for dialout ("nogroup")
 chmod 600 "$emu_pty"
 ctr systemctl restart pellor2 || fail "restart with the line closed to it"
-denied="COM1 ($line): cannot be opened: Permission denied (join the group that owns the device)"
+denied="COM1 ($line): cannot be opened: Permission denied (join the group that owns the device)$settled"
 said_denied() { ctr journalctl -u pellor2 --no-pager -o cat | grep -qxF "$denied"; }
 wait_for 30 "the journal said: $denied" said_denied
 chmod 660 "$emu_pty"

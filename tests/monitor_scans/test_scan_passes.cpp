@@ -223,13 +223,14 @@ void TestScanPasses::portsSayWhatBecameOfThem()
     monitor.SetMaxComport(4);
     const QString said = QString::fromStdString(StandardErrorOf([&] { monitor.KnownSwitchScan(); }));
     const QString absent = QString::fromLocal8Bit(strerror(ENOENT));
+    const QString settled = "; not tried again until the monitor restarts";
     QCOMPARE(said.split('\n'),
              QStringList({"COM1 (" + emulator.ptyPath() + "): opened",
-                          "COM2 (/nonexistent/com2): does not exist (" + absent + ")",
+                          "COM2 (/nonexistent/com2): does not exist (" + absent + ")" + settled,
                           "COM3 (/dev/null): cannot be opened: "
-                              + QString::fromLocal8Bit(strerror(ENOTTY)),
+                              + QString::fromLocal8Bit(strerror(ENOTTY)) + settled,
                           "COM4 (/dev/ttyUSB0\" # first adapter\\nCOM5=/dev/ttyUSB1): does not exist ("
-                              + absent + ")",
+                              + absent + ")" + settled,
                           ""}));
     QCOMPARE(emulator.logCommands(), QList<QByteArray>{"RU 01"});
 

@@ -3,12 +3,14 @@
 // a display), launching the control program from the switch list, and the
 // role choice of pellor2's entry.
 
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cerrno>
 #include <climits>
@@ -20,6 +22,7 @@
 #include "emulator_control.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
+#include "platform/serial.h"
 #include "tests/common/standard_error.h"
 #include "windowmonitor.h"
 
@@ -63,6 +66,23 @@ void DoubleClickFirstSwitch(WindowMonitor& monitor)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
 }
 
+// The words a reader sees in a shipped document: the help page as its
+// viewer shows it, the README as it is written; blanks and line ends
+// collapsed to single blanks.
+QString ShippedText(const QString& relativePath)
+{
+    QFile file(QStringLiteral(SOURCE_DIR "/") + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (relativePath.endsWith(QLatin1String(".htm"))) {
+        QTextDocument page;
+        page.setHtml(text);
+        text = page.toPlainText();
+    }
+    return text.simplified();
+}
+
 } // namespace
 
 class TestMonitorStartup : public QObject {
@@ -76,6 +96,8 @@ private slots:
     void storedPeriodsFollowTheTimerRules_data();
     void storedPeriodsFollowTheTimerRules();
     void monitorThatCannotListenStaysIdleUntilDiscover();
+    void startLinesAreSaidAsTheDocsQuoteThem_data();
+    void startLinesAreSaidAsTheDocsQuoteThem();
     void programThatCannotListen_data();
     void programThatCannotListen();
     void doubleClickLaunchesUnlessLocalClient();
@@ -183,6 +205,71 @@ void TestMonitorStartup::monitorThatCannotListenStaysIdleUntilDiscover()
     QVERIFY(monitor.FullTimer()->isActive());
     QVERIFY(monitor.KnownTimer()->isActive());
     QVERIFY(!monitor.HasServer());  // never retried
+}
+
+// The lines a monitor says at start about the ports it cannot watch: a port
+// another program holds is never tried again in the run, and a highest COM
+// port of 0 or less watches none. The help page and the README quote them
+// as printed (with /dev/ttyUSB0 for the device).
+void TestMonitorStartup::startLinesAreSaidAsTheDocsQuoteThem_data()
+{
+    QTest::addColumn<int>("maxComport");
+    QTest::addColumn<bool>("holdCom1");
+    QTest::addColumn<QString>("line");  // %1: the device of COM1
+    QTest::addColumn<bool>("quoted");
+    const QString noPort = QStringLiteral(
+        "No COM port is watched: the highest COM port to watch is %1 (choose one of COM1 to"
+        " COM10 with Configure, or set sm\\options\\maxcmpt in the options file)");
+    QTest::newRow("port held by another program")
+        << 1 << true
+        << "COM1 (%1): cannot be opened: " + QString::fromLocal8Bit(strerror(EBUSY))
+               + "; not tried again until the monitor restarts"
+        << true;
+    QTest::newRow("highest port 0") << 0 << false << noPort.arg(0) << true;
+    QTest::newRow("highest port below 0") << -3 << false << noPort.arg(-3) << false;
+}
+
+void TestMonitorStartup::startLinesAreSaidAsTheDocsQuoteThem()
+{
+    QFETCH(int, maxComport);
+    QFETCH(bool, holdCom1);
+    QFETCH(QString, line);
+    QFETCH(bool, quoted);
+    OptionsStore().setValue(QStringLiteral("/defaults/sm/options/maxcmpt"), maxComport);
+    SwitchEmulator emulator;
+    QVERIFY2(StartSilentLine(emulator), qPrintable(emulator.lastError()));
+    platform::SerialHandle holder = platform::kInvalidSerial;
+    if (holdCom1) {
+        holder = platform::OpenComPort(1);
+        QVERIFY(holder != platform::kInvalidSerial);
+    }
+    QVERIFY(WaitForFreePort());
+    WindowMonitor monitor;
+    const QString said = QString::fromStdString(StandardErrorOf([&] { monitor.Go(); }));
+    if (holder != platform::kInvalidSerial)
+        platform::CloseSerial(holder);
+
+    const QString expected = line.contains(QLatin1String("%1")) ? line.arg(emulator.ptyPath()) : line;
+    QStringList portLines;
+    for (const QString& l : said.split('\n')) {
+        if (l.startsWith(QLatin1String("COM")) || l.startsWith(QLatin1String("No COM")))
+            portLines << l;
+    }
+    QCOMPARE(portLines, QStringList{expected});
+    QVERIFY(monitor.HasServer());
+    // As the line says: the port, free now, is not tried again.
+    monitor.Button("discover")->click();
+    monitor.KnownSwitchScan();
+    QVERIFY(emulator.logCommands().isEmpty());
+
+    if (!quoted)
+        return;
+    const QString asDocumented = line.contains(QLatin1String("%1"))
+                                     ? line.arg(QStringLiteral("/dev/ttyUSB0"))
+                                     : line;
+    for (const QString& document : {QStringLiteral("help/smhelp.htm"), QStringLiteral("README.md")})
+        QVERIFY2(ShippedText(document).contains(asDocumented),
+                 qPrintable(document + " does not quote: " + asDocumented));
 }
 
 // The program as started: where no one sees a window (the service), an idle

@@ -91,6 +91,8 @@ private slots:
     void configDialogRefusesTypedPorts();
     void runConfig_data();
     void runConfig();
+    void runConfigKeepsNoPortUntilChosen_data();
+    void runConfigKeepsNoPortUntilChosen();
 
     void helpNotFound_data();
     void helpNotFound();
@@ -237,8 +239,11 @@ void TestMonitorWindow::configDialogValues_data()
     QTest::addColumn<int>("readKnown");
     QTest::newRow("defaults") << 4 << 15 << 30 << "COM4" << 4 << 15 << 30;
     QTest::newRow("upper ends") << 10 << 99 << 6000 << "COM10" << 10 << 99 << 6000;
-    QTest::newRow("above ranges") << 11 << 150 << 7000 << "COM1" << 1 << 99 << 6000;
-    QTest::newRow("below ranges") << 0 << -3 << -1 << "COM1" << 1 << 0 << 0;
+    // Above the list the monitor watches up to COM10; at 0 or below it
+    // watches none, and OK keeps that until the user chooses a port.
+    QTest::newRow("above ranges") << 11 << 150 << 7000 << "COM10" << 10 << 99 << 6000;
+    QTest::newRow("below ranges") << 0 << -3 << -1 << "None" << 0 << 0 << 0;
+    QTest::newRow("negative port") << -5 << 15 << 30 << "None" << -5 << 15 << 30;
 }
 
 void TestMonitorWindow::configDialogValues()
@@ -256,8 +261,11 @@ void TestMonitorWindow::configDialogValues()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("QNL Switch Monitor Configuration"));
     auto* ports = dialog.findChild<QComboBox*>(QStringLiteral("comports"));
     QVERIFY(ports);
-    QCOMPARE(ports->count(), 10);
-    QCOMPARE(ports->itemText(0), QStringLiteral("COM1"));
+    // COM1..COM10, after the entry for no port where that is in use.
+    const int first = ports->count() - 10;
+    QCOMPARE(first, shownPort == QLatin1String("None") ? 1 : 0);
+    QCOMPARE(ports->itemText(first), QStringLiteral("COM1"));
+    QCOMPARE(ports->itemText(first + 9), QStringLiteral("COM10"));
     QCOMPARE(ports->currentText(), shownPort);
     // The held values change only through ReadValues.
     QCOMPARE(dialog.GetMaxComport(), maxComport);
@@ -571,6 +579,38 @@ void TestMonitorWindow::closingDuringScanEndsIt()
     monitor.traces.clear();
     monitor.KnownSwitchScan();
     QCOMPARE(monitor.traces.isEmpty(), closeDuringScan);
+}
+
+void TestMonitorWindow::runConfigKeepsNoPortUntilChosen_data()
+{
+    QTest::addColumn<QString>("chosen");  // empty: only OK
+    QTest::addColumn<int>("stored");
+    QTest::newRow("OK alone") << QString() << 0;
+    QTest::newRow("a port chosen") << "COM3" << 3;
+}
+
+void TestMonitorWindow::runConfigKeepsNoPortUntilChosen()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, stored);
+    OptionsStore().setValue(QStringLiteral("/defaults/sm/options/maxcmpt"), 0);
+    WindowMonitor monitor;
+    QString shownPort;
+    OnNextModal([&](QWidget* modal) {
+        auto* ports = modal->findChild<QComboBox*>(QStringLiteral("comports"));
+        shownPort = ports->currentText();
+        const QString dir = qEnvironmentVariable("CONFIG_SHOTS");
+        if (!dir.isEmpty())
+            modal->grab().save(QDir(dir).filePath("config-no-port.png"));
+        if (!chosen.isEmpty())
+            ports->setCurrentIndex(ports->findText(chosen));
+        modal->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
+    });
+    monitor.Button("configure")->click();
+
+    QCOMPARE(shownPort, QStringLiteral("None"));
+    QCOMPARE(OptionsStore().value(QStringLiteral("/defaults/sm/options/maxcmpt")).toInt(), stored);
+    QCOMPARE(monitor.MaxComport(), stored);
 }
 
 void TestMonitorWindow::textsShowWhole_data()
