@@ -72,13 +72,20 @@ has_run_mark() {
 }
 
 # The live processes that carry this run's marker, as pid:start words, into
-# marked.
+# marked. With "new", only those whose pid no earlier look met: a look at
+# every process costs a busy machine tenths of a second.
+declare -A looked_at=()
 list_marked() {
-  local dir
+  local dir pid
   marked=()
   for dir in /proc/[0-9]*; do
-    if has_run_mark "${dir#/proc/}" && read_stat "${dir#/proc/}"; then
-      marked+=("${dir#/proc/}:$proc_start")
+    pid=${dir#/proc/}
+    if [ "${1:-}" = new ] && [ -n "${looked_at[$pid]:-}" ]; then
+      continue
+    fi
+    looked_at[$pid]=1
+    if has_run_mark "$pid" && read_stat "$pid"; then
+      marked+=("$pid:$proc_start")
     fi
   done
 }
@@ -150,7 +157,7 @@ end_run() {
   end_these "${lines[@]}"
   # What started meanwhile: a monitor that a control program launched just
   # before it ended.
-  list_marked
+  list_marked new
   end_these "${marked[@]}"
   wait 2>/dev/null || true
 }
