@@ -28,68 +28,145 @@ bash tools/install-deps.sh
 # Unique per run: the script's pid and the start time.
 run_mark="PELLOR2_RUN=$$.$(date +%s%N)"
 
-# The pids of the live processes that carry this run's marker. A process that
-# has ended but is not reaped yet has no environment any more and is left out;
-# so is one whose pid was taken over by an unrelated process.
-run_pids() {
-  grep -lsxzF -- "$run_mark" /proc/[0-9]*/environ | cut -d/ -f3 || true
+# The run's end must not wait for turns on a busy core: nothing on its way
+# out starts a process (where other work keeps every core busy, a fork and
+# an exec take tenths of a second, so a poll that starts a command each
+# round takes several times the pause it means), and its waits are timed on
+# the monotonic clock.
+
+# A pipe that this script holds both ends of: nothing ever arrives in it, so
+# a read with a time-out is a pause that starts no process.
+exec {pause_fd}<> <(:)
+pause() {
+  read -r -t "$1" -u "$pause_fd" || true
 }
 
+# The monotonic clock (seconds since boot) in hundredths, into now_cs.
+read_clock() {
+  local up _
+  read -r up _ </proc/uptime
+  now_cs=$((10#${up/./}))
+}
+
+# The state letter and the start time of a process (/proc/<pid>/stat) into
+# proc_state and proc_start; fails when there is no such process. The start
+# time tells a process from a later one that took its pid over.
+read_stat() {
+  local line fields
+  { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
+  # The command name in parentheses may hold blanks and parentheses itself.
+  read -r -a fields <<<"${line##*) }"
+  proc_state=${fields[0]}
+  proc_start=${fields[19]}
+}
+
+# Whether a process carries this run's marker. One that has ended but is not
+# reaped yet has no environment any more.
 has_run_mark() {
-  grep -qsxzF -- "$run_mark" "/proc/$1/environ"
+  local vars var
+  mapfile -d '' -t vars 2>/dev/null <"/proc/$1/environ" || return 1
+  for var in "${vars[@]}"; do
+    [ "$var" != "$run_mark" ] || return 0
+  done
+  return 1
+}
+
+# The live processes that carry this run's marker, as pid:start words, into
+# marked. With "new", only those whose pid no earlier look met: a look at
+# every process costs a busy machine tenths of a second.
+declare -A looked_at=()
+list_marked() {
+  local dir pid
+  marked=()
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    if [ "${1:-}" = new ] && [ -n "${looked_at[$pid]:-}" ]; then
+      continue
+    fi
+    looked_at[$pid]=1
+    if has_run_mark "$pid" && read_stat "$pid"; then
+      marked+=("$pid:$proc_start")
+    fi
+  done
+}
+
+# Whether the process of a pid:start word still runs.
+still_runs() {
+  read_stat "${1%:*}" && [ "$proc_start" = "${1#*:}" ] &&
+    [ "$proc_state" != Z ] && [ "$proc_state" != X ]
 }
 
 # The emulated lines' pids (start_line).
 emulator_pids=()
 
-# The marked processes but the emulated lines: the control program and the
-# monitors.
-program_pids() {
-  local pid
-  for pid in $(run_pids); do
+# The marked processes but the emulated lines (the control program and the
+# monitors) into programs, the emulated lines into lines.
+split_marked() {
+  local word
+  programs=()
+  lines=()
+  for word in "${marked[@]}"; do
     case " ${emulator_pids[*]} " in
-      *" $pid "*) ;;
-      *) echo "$pid" ;;
+      *" ${word%:*} "*) lines+=("$word") ;;
+      *) programs+=("$word") ;;
     esac
   done
 }
 
-# SIGTERM to the processes that the given function lists, then a wait until
-# they have ended; what is left after 15 s is killed.
-end_listed() {
-  local pids pid left
-  pids=$("$1")
-  [ -n "$pids" ] || return 0
-  # shellcheck disable=SC2086  # one pid per word
-  kill -TERM $pids 2>/dev/null || true
-  # Each ends as its own quit does: the control program at once, the
-  # monitor after the serial command under way. Only these pids are looked
-  # at again: a look at every process's environment costs a busy machine
-  # tenths of a second.
-  for _ in $(seq 300); do
-    left=""
-    for pid in $pids; do
-      if has_run_mark "$pid"; then left+=" $pid"; fi
-    done
-    [ -n "$left" ] || return 0
-    pids=$left
-    sleep 0.05
+# A signal to each of the given processes (pid:start words) that still runs.
+signal_these() {
+  local signal=$1 word
+  shift
+  for word; do
+    if still_runs "$word"; then kill "-$signal" "${word%:*}" 2>/dev/null || true; fi
   done
-  # shellcheck disable=SC2086
-  kill -KILL $pids 2>/dev/null || true
+}
+
+# SIGTERM to the given processes, then a wait until they have ended; what is
+# left after 15 s is killed. Each ends as its own quit does: the control
+# program at once, the monitor after the serial command under way.
+end_these() {
+  local word deadline
+  local -a left=("$@") running
+  ((${#left[@]})) || return 0
+  signal_these TERM "${left[@]}"
+  read_clock
+  deadline=$((now_cs + 1500))
+  while :; do
+    running=()
+    for word in "${left[@]}"; do
+      if still_runs "$word"; then running+=("$word"); fi
+    done
+    ((${#running[@]})) || return 0
+    left=("${running[@]}")
+    read_clock
+    ((now_cs < deadline)) || break
+    pause 0.02
+  done
+  signal_these KILL "${left[@]}"
 }
 
 end_run() {
-  trap - INT TERM HUP EXIT
-  end_listed program_pids
-  end_listed run_pids
+  # A second Ctrl-C (or a closed terminal) must not cut the end short and
+  # leave the emulated lines running.
+  trap '' INT TERM HUP
+  trap - EXIT
+  list_marked
+  split_marked
+  end_these "${programs[@]}"
+  end_these "${lines[@]}"
+  # What started meanwhile: a monitor that a control program launched just
+  # before it ended.
+  list_marked new
+  end_these "${marked[@]}"
   wait 2>/dev/null || true
 }
 
-# After the clean-up (which resets the traps) the script ends by the signal
-# itself, so that a calling shell sees the interruption.
+# After the clean-up (which ignores further signals) the script ends by the
+# signal itself, so that a calling shell sees the interruption.
 on_signal() {
   end_run
+  trap - "$1"
   kill -s "$1" $$
 }
 trap 'on_signal INT' INT
@@ -104,7 +181,7 @@ trap end_run EXIT
 start_marked() {
   local dir=$1
   shift
-  env --default-signal=INT --chdir="$dir" "$run_mark" "$@" &
+  env --default-signal=INT --chdir="$dir" "$run_mark" "$@" {pause_fd}<&- &
 }
 
 emulate=false
@@ -251,15 +328,16 @@ wait_child $!
 # The monitors the control program started (one, unless it was quit and
 # launched again) outlive it on purpose: other control programs may use them.
 # The run, and the emulated lines with it, last until they quit.
-mapfile -t monitors < <(program_pids)
-if ((${#monitors[@]})); then
+list_marked
+split_marked
+if ((${#programs[@]})); then
   also=""
   if $emulate; then
     also=" and the emulated lines"
   fi
   echo "The switch monitor keeps running for other control programs; this script waits until it quits (its Quit button). Ctrl-C ends it$also."
-  for pid in "${monitors[@]}"; do
-    while has_run_mark "$pid"; do
+  for word in "${programs[@]}"; do
+    while still_runs "$word"; do
       sleep 1 &
       wait $! || true
     done

@@ -6,8 +6,10 @@
 # SIGTERM and SIGHUP (to the script alone) end every process of that run,
 # the monitor that its control program started detached included, and
 # nothing of another run: while the monitor refreshes a unit, within 2 s
-# and with no unit reported gone; a display that does not answer leaves the
-# monitor running alone.
+# and with no unit reported gone, also when Ctrl-C comes twice; a display
+# that does not answer leaves the monitor running alone. A failure names
+# each tagged process that the last looks found, also one that ended just
+# before the failure's own listing.
 #
 # Needs TCP port 9901 to itself (ctest gives it a network namespace of its
 # own); exits 77 (skipped) when something else already listens there.
@@ -19,8 +21,39 @@ tmp=$(mktemp -d)
 # (the monitor that the control program starts detached too) can be listed
 # independently of the script's own bookkeeping.
 tag_var=RUN_COMMAND_TEST
+# The monotonic clock (seconds since boot) in centiseconds, into clock.
+read_clock() {
+  local up _
+  read -r up _ </proc/uptime
+  clock=$((10#${up/./}))
+}
+now_cs() {
+  read_clock
+  echo "$clock"
+}
+began=$(now_cs)
+# A pipe that nothing is ever written to: a read from it with a time-out is
+# a pause that starts no process, for polls that time an end on busy cores.
+exec {pause_fd}<> <(:)
+pause() { read -r -t "$1" -u "$pause_fd" || true; }
+# Each look that finds a tagged process notes it in $tmp/seen: when (in
+# centiseconds), the run, its pid, its start time and its command line. A
+# failure lists from these what the last looks found, with the command line
+# each had when first seen: a process may end between the look that saw it
+# and the failure's own listing.
 tagged() {
-  grep -lsxzF -- "$tag_var=$tmp:$1" /proc/[0-9]*/environ | cut -d/ -f3 || true
+  local pid now stat
+  local -a found args
+  mapfile -t found < <(grep -lsxzF -- "$tag_var=$tmp:$1" /proc/[0-9]*/environ | cut -d/ -f3 || true)
+  now=$(($(now_cs) - began))
+  for pid in "${found[@]}"; do
+    echo "$pid"
+    { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
+    read -r -a stat <<<"${stat##*) }"
+    args=()
+    mapfile -d '' -t args 2>/dev/null <"/proc/$pid/cmdline" || true
+    echo "$now $1 $pid ${stat[19]} ${args[*]}" >>"$tmp/seen"
+  done
 }
 # Tagged processes of one run whose command line (arguments joined by
 # blanks) matches a pattern.
@@ -37,12 +70,6 @@ none_tagged() { [ -z "$(tagged "$1")" ]; }
 has_tagged_cmd() { [ -n "$(tagged_cmd "$1" "$2")" ]; }
 group_leader() { [ "$(ps -o pgid= -p "$1" | tr -d ' ')" = "$1" ]; }
 listening() { [ -n "$(ss -Hltn 'sport = :9901')" ]; }
-# The monotonic clock (seconds since boot) in centiseconds.
-now_cs() {
-  local up _
-  read -r up _ </proc/uptime
-  echo $((10#${up/./}))
-}
 # Bytes a process has read so far: for an emulated line, after its start,
 # the commands it received.
 read_bytes() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }
@@ -76,6 +103,28 @@ fail() {
   if [ -n "$pids$sids" ]; then
     ps --forest -o pid,ppid,pgid,sid,stat,etimes,wchan:24,args ${pids:+-p "$pids"} ${sids:+-s "$sids"} >&2 || true
   fi
+  if [ -s "$tmp/seen" ]; then
+    echo "What the last looks (within 1 s of the last) found tagged: run, pid," \
+      "seen first and last (s after the test began), command line when first seen:" >&2
+    # A process caught between its fork and its exec has no command line
+    # yet: the first one it shows is kept.
+    awk '{ key = $2 " " $3 " " $4
+           cmd = $0
+           for (i = 1; i <= 4; i++) sub(/^[^ ]* /, "", cmd)
+           if (!(key in first)) {
+             first[key] = $1
+             order[++n] = key
+           }
+           if (command[key] == "") command[key] = cmd
+           last[key] = $1
+           if ($1 > latest) latest = $1 }
+         END { for (i = 1; i <= n; i++) {
+                 key = order[i]
+                 if (last[key] < latest - 100) continue
+                 split(key, k, " ")
+                 printf "  %s %s %.2f %.2f %s\n", k[1], k[2], first[key] / 100, last[key] / 100, command[key]
+               } }' "$tmp/seen" >&2
+  fi
   for log in "$tmp"/*.log; do
     [ -e "$log" ] || continue
     echo "--- $(basename "$log")" >&2
@@ -87,7 +136,14 @@ fail() {
 # wait_for seconds what command...: polls the command until it succeeds.
 # The run whose pid is in awaited must not end meanwhile.
 awaited=""
-ended() { [ ! -e "/proc/$1" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+# Gone, or a zombie; a look that starts no process, so that a poll keeps
+# its pace on busy cores.
+ended() {
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" = Z ]
+}
 wait_for() {
   local end=$((SECONDS + $1)) what=$2
   shift 2
@@ -122,7 +178,7 @@ EOF
 # does here between the runs, and a client that connects during the reset
 # can wait forever for its answer (seen on busy machines: the next run found
 # no display, or its control program hung before its first window).
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/xvfb.err" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/xvfb.err" {pause_fd}<&- &
 xvfb_pid=$!
 wait_for 60 "the virtual X server started" grep -q '[0-9]' "$tmp/display"
 DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
@@ -135,7 +191,7 @@ start_run() {
   local name=$1
   shift
   (cd "$repo" && exec env --default-signal=INT "$tag_var=$tmp:$name" "$@" \
-     setsid bash tools/run.sh) >"$tmp/$name.log" 2>&1 &
+     setsid bash tools/run.sh {pause_fd}<&-) >"$tmp/$name.log" 2>&1 &
   run_pid=$!
   sessions+=("$run_pid")
   awaited=$run_pid
@@ -249,10 +305,15 @@ for sig in INT TERM HUP; do
   sent=$(now_cs)
   if [ "$sig" = INT ]; then
     kill -INT -- "-$run_pid"
+    # Pressed again while the run ends: the end goes on to the lines.
+    pause 0.05
+    kill -INT -- "-$run_pid" 2>/dev/null || true
   else
     kill "-$sig" "$run_pid"
   fi
-  # The round of polls in which each process was first seen ended.
+  # The round of polls in which each process was first seen ended. Once
+  # those are gone, a process of the run that started after the list above
+  # was made counts too.
   declare -A gone=()
   round=0
   while :; do
@@ -261,12 +322,18 @@ for sig in INT TERM HUP; do
       [ -z "${gone[$pid]:-}" ] || continue
       if ended "$pid"; then gone[$pid]=$round; else left=true; fi
     done
-    $left || break
-    (($(now_cs) - sent < 6000)) || fail "$name: the run still runs 60 s after SIG$sig"
-    sleep 0.02
+    read_clock
+    if ! $left; then
+      # Timed before the look, which takes a while itself.
+      took=$(((clock - sent) * 10))
+      late=$(tagged "$name")
+      [ -n "$late" ] || break
+      run_processes+=" $late"
+    fi
+    ((clock - sent < 6000)) || fail "$name: the run still runs 60 s after SIG$sig"
+    pause 0.02
     round=$((round + 1))
   done
-  took=$((($(now_cs) - sent) * 10))
   echo "SIG$sig: the run's processes ended within $took ms"
   ((took <= 2000)) || fail "$name: the run's processes ended $took ms after SIG$sig"
   for pid in $lines; do
