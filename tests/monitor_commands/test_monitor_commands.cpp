@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "emulator_control.h"
@@ -150,6 +151,7 @@ private slots:
         emu->removeUnit(1);
         emu->removeUnit(2);
         QVERIFY(emu->addUnit(1, kUnitInputs, kUnitOutputs));
+        QVERIFY(emu->command("corrupt clear"));
         QVERIFY(emu->clearLog());
         qputenv("COM1", emu->ptyPath().toLocal8Bit());
         monitor = new CommandMonitor;
@@ -256,6 +258,55 @@ private slots:
                  qPrintable(StepTexts(steps).join('|')));
         // What "AS" and "AA" took were their own answers, whole, at once.
         QCOMPARE(readAfterDrain, QStringList({"AS 01,04,05\r*\r", "AA 01,02\r*\r"}));
+    }
+
+    // A setting command reads until the line is quiet; an acknowledgement
+    // that comes after that (here: each try's "*" 300 ms after its echo, so
+    // that the second try takes the first one's and ends before its own
+    // arrives) is thrown away before the next command writes.
+    void lateSettingAnswerThrownAway()
+    {
+        QVERIFY(Fault(EmulatorFault::Split, 300));
+        QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+        QVERIFY(Fault(EmulatorFault::None));
+        bool echo = false;
+        QVERIFY(monitor->SendAS(1, 1, 5, 4, echo));
+
+        // The first read after the write of "AS" holds its own answer alone,
+        // and one try was enough.
+        const QVector<LineActivity>& steps = monitor->steps;
+        const auto write = std::find_if(steps.begin(), steps.end(), [](const LineActivity& step) {
+            return step.kind == LineActivity::Kind::Write && step.bytes.startsWith("AS ");
+        });
+        const auto read = std::find_if(write, steps.end(), [](const LineActivity& step) {
+            return step.kind == LineActivity::Kind::Read;
+        });
+        QVERIFY2(read != steps.end(), qPrintable(StepTexts(steps).join('|')));
+        QCOMPARE(read->bytes, QByteArray("AS 01,04,05\r*\r"));
+        QCOMPARE(emu->logCommands().count("AS 01,04,05"), 1);
+    }
+
+    // A reply whose echo names another command (here: another unit) fails
+    // its try, however right the rest of it looks; the next try's is taken.
+    void wrongEchoRefused_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(WrongEchoCases().size()); ++i)
+            QTest::newRow(WrongEchoCases()[i].prefix) << i;
+    }
+
+    void wrongEchoRefused()
+    {
+        QFETCH(int, index);
+        const WrongEchoCase& c = WrongEchoCases()[index];
+        // Unit address "01" in the echo of the first answer becomes "03".
+        QVERIFY(emu->corrupt(c.prefix, 1, 1, 4, 0x02));
+        bool echo = false;
+        QVERIFY(c.send(*monitor, echo));
+        QVERIFY(echo);
+        QCOMPARE(emu->logCommands(), Repeated(c.prefix, 2));
+        const QList<QList<QByteArray>> tries = ReadsByTry(monitor->steps);
+        QVERIFY(tries.value(0).value(0).startsWith(QByteArray(c.prefix).replace(3, 2, "03")));
     }
 
     // ---- what a success stores ------------------------------------------------
@@ -684,6 +735,33 @@ private:
             {"RM", TextRead(&SwitchMonitor::SendRM), "1 echo=1 255.255.255.0"},
             {"RG", TextRead(&SwitchMonitor::SendRG), "1 echo=1 192.168.1.1"},
             {"RT", TextRead(&SwitchMonitor::SendRT), "1 echo=1 300"},
+        };
+        return cases;
+    }
+
+    struct WrongEchoCase {
+        const char* prefix; // the command without its CR
+        std::function<bool(CommandMonitor&, bool& echo)> send;
+    };
+
+    static const std::vector<WrongEchoCase>& WrongEchoCases()
+    {
+        using M = CommandMonitor;
+        static const std::vector<WrongEchoCase> cases = {
+            {"CS 01,03,02", [](M& m, bool& e) { return m.SendCS(1, 1, 2, 3, e); }},
+            {"RO 01,02", [](M& m, bool& e) {
+                 int input = 0;
+                 return m.SendRO(1, 1, 2, input, e);
+             }},
+            {"GM 01,00", [](M& m, bool& e) {
+                 unsigned char inputs[kUnitOutputs] = {};
+                 return m.SendGM(1, 1, kUnitOutputs, inputs, e);
+             }},
+            {"RU 01", [](M& m, bool& e) {
+                 int inputs = 0;
+                 int outputs = 0;
+                 return m.SendRU(1, 1, inputs, outputs, e, false);
+             }},
         };
         return cases;
     }
