@@ -9,6 +9,32 @@
 #include "emulator_control.h"
 #include "turnmonitor.h"
 
+namespace {
+
+// Units 1..3, one input and one output each, on an emulated COM1.
+bool StartThreeUnits(SwitchEmulator& emulator)
+{
+    if (!emulator.start())
+        return false;
+    for (int unit = 1; unit <= 3; ++unit) {
+        if (!emulator.addUnit(unit, 1, 1))
+            return false;
+    }
+    qputenv("COM1", emulator.ptyPath().toLocal8Bit());
+    return true;
+}
+
+// The monitor knows those units, scans COM1 alone and no timer runs.
+void KnowThreeUnits(TurnMonitor& monitor)
+{
+    monitor.SetMaxComport(1);
+    monitor.SetScanPeriods(0, 0);
+    for (int unit = 1; unit <= 3; ++unit)
+        monitor.AddBareUnit(1, unit);
+}
+
+} // namespace
+
 class TestScanTurnsAsked : public QObject {
     Q_OBJECT
 
@@ -37,17 +63,10 @@ void TestScanTurnsAsked::fullScanAskedForDuringKnownPass()
     QFETCH(bool, byDialog);
 
     SwitchEmulator emulator;
-    QVERIFY2(emulator.start(), qPrintable(emulator.lastError()));
-    for (int unit = 1; unit <= 3; ++unit)
-        QVERIFY(emulator.addUnit(unit, 1, 1));
-    qputenv("COM1", emulator.ptyPath().toLocal8Bit());
-
+    QVERIFY2(StartThreeUnits(emulator), qPrintable(emulator.lastError()));
     TurnMonitor monitor;
-    monitor.SetMaxComport(1);
-    monitor.SetScanPeriods(0, 0);
+    KnowThreeUnits(monitor);
     monitor.SetFullScanUnitMs(300);
-    for (int unit = 1; unit <= 3; ++unit)
-        monitor.AddBareUnit(1, unit);
     QPushButton* discover = monitor.Button("discover");
 
     bool shownAfterAsking = true;   // button enabled, arrow cursor
@@ -120,15 +139,9 @@ void TestScanTurnsAsked::fullScanAskedForDuringKnownPass()
 void TestScanTurnsAsked::knownPassDueDuringFullScanRuns()
 {
     SwitchEmulator emulator;
-    QVERIFY2(emulator.start(), qPrintable(emulator.lastError()));
-    for (int unit = 1; unit <= 3; ++unit)
-        QVERIFY(emulator.addUnit(unit, 1, 1));
-    qputenv("COM1", emulator.ptyPath().toLocal8Bit());
-
+    QVERIFY2(StartThreeUnits(emulator), qPrintable(emulator.lastError()));
     TurnMonitor monitor;
-    monitor.SetScanPeriods(0, 0);
-    for (int unit = 1; unit <= 3; ++unit)
-        monitor.AddBareUnit(1, unit);
+    KnowThreeUnits(monitor);
 
     bool cameDue = false;
     monitor.onStart = [&](char kind) {
