@@ -53,8 +53,9 @@ protected:
 // Where a unit's announcements went wrong for longer than they may: a value
 // wrong in two passes in a row, or a size still wrong in a full scan that
 // began after it first was. Empty when none did.
+// Each wrong value, as a pass first shows it, also goes to *wrongValues.
 QString LastingFaults(const QVector<Pass>& passes, const QStringList& sent, UnitsOnLine& units,
-                      int address, int* transient)
+                      int address, QStringList* wrongValues)
 {
     QString faults;
     QSet<QString> wrongBefore;
@@ -67,12 +68,19 @@ QString LastingFaults(const QVector<Pass>& passes, const QStringList& sent, Unit
             if (!ParseAnnouncement(sent[i], state) || state.GetSwitchNumber() != address)
                 continue;
             announced = true;
-            for (const QString& difference : Disagreements(state, units.Unit(address)))
-                wrong.insert(difference.section(QLatin1Char(':'), 0, 0));
+            for (const QString& difference : Disagreements(state, units.Unit(address))) {
+                const QString field = difference.section(QLatin1Char(':'), 0, 0);
+                if (!wrong.contains(field))
+                    *wrongValues << QStringLiteral("unit %1, pass %2 (%3): %4")
+                                        .arg(address)
+                                        .arg(p)
+                                        .arg(QLatin1Char(passes[p].kind))
+                                        .arg(difference);
+                wrong.insert(field);
+            }
         }
         if (!announced)
             continue;
-        *transient += int(wrong.size());
         const bool sizeWrong = std::any_of(wrong.begin(), wrong.end(), [](const QString& w) {
             return w.startsWith(QLatin1String("size "));
         });
@@ -154,10 +162,11 @@ void TestScanNoiseSoak::noisyLineKeepsUnitsAndValues()
 
     UnitsOnLine units(emulator);
     QString faults;
-    int transient = 0;
+    QStringList wrongOnce;
     for (const auto& unit : kUnits)
-        faults += LastingFaults(monitor.passes, monitor.sent, units, unit.address, &transient);
-    qInfo("%d values wrong for one refresh", transient);
+        faults += LastingFaults(monitor.passes, monitor.sent, units, unit.address, &wrongOnce);
+    for (const QString& wrong : wrongOnce)
+        qInfo("wrong: %s", qPrintable(wrong));
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     // Every unit is still announced, and right, in the last pass.
