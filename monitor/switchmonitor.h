@@ -277,4 +277,7 @@ private:
     void DropLateAnswer(int comPort);
     bool ReadBlock(int comPort, int unit, const QString& command, int n,
                    unsigned char* inputsByOutput, bool trimmedEcho, bool& echo);
+    // The highest input a connection read of the unit may name: its
+    // record's inputs, or what a record holds when it has none.
+    int InputsOf(int comPort, int unit) const;
 };

@@ -246,13 +246,22 @@ bool SwitchMonitor::SendRC(int comPort, int unit, int bank, bool& echo)
 
 // ---- reading the unit --------------------------------------------------------
 
+int SwitchMonitor::InputsOf(int comPort, int unit) const
+{
+    // A unit not known yet may have any number the records can hold.
+    const SwitchState* record = Record(comPort, unit);
+    return record ? qMin<int>(record->GetNumberOfInputs(), SwitchState::MaxPorts)
+                  : SwitchState::MaxPorts;
+}
+
 namespace {
 
 // Tests that fill one output of the operation; each parser clears it first.
-std::function<bool(const QString&)> TwoDigitTest(const QString& command, int& value)
+std::function<bool(const QString&)> TwoDigitTest(const QString& command, int& value,
+                                                 int maxValue)
 {
-    return [&command, &value](const QString& reply) {
-        return ParseTwoDigitValue(command, reply, value);
+    return [&command, &value, maxValue](const QString& reply) {
+        return ParseTwoDigitValue(command, reply, value, maxValue);
     };
 }
 
@@ -287,7 +296,9 @@ bool SwitchMonitor::SendRO(int comPort, int unit, int output, int& input, bool& 
     input = 0;
     const QString command = BuildRO(unit, output);
     return RunCommand(comPort, unit, command,
-                      {TwoDigitTest(command, input), IsPortNumber(output)}, echo);
+                      {TwoDigitTest(command, input, InputsOf(comPort, unit)),
+                       IsPortNumber(output)},
+                      echo);
 }
 
 bool SwitchMonitor::SendAO(int comPort, int unit, int output, int& input, bool& echo)
@@ -295,7 +306,9 @@ bool SwitchMonitor::SendAO(int comPort, int unit, int output, int& input, bool& 
     input = 0;
     const QString command = BuildAO(unit, output);
     return RunCommand(comPort, unit, command,
-                      {TwoDigitTest(command, input), IsPortNumber(output)}, echo);
+                      {TwoDigitTest(command, input, InputsOf(comPort, unit)),
+                       IsPortNumber(output)},
+                      echo);
 }
 
 bool SwitchMonitor::SendAT(int comPort, int unit, int input, bool& muteSupported,
@@ -339,9 +352,12 @@ bool SwitchMonitor::ReadBlock(int comPort, int unit, const QString& command, int
                               unsigned char* inputsByOutput, bool trimmedEcho, bool& echo)
 {
     // The array holds one entry per output 1..n and those outputs index the
-    // state record. Entries the answer does not name keep what they held.
+    // state record. Only a whole answer writes it.
+    const int maxInput = InputsOf(comPort, unit);
     CommandRules rules(
-        [&](const QString& reply) { return ParseBlock(command, reply, n, inputsByOutput); },
+        [&](const QString& reply) {
+            return ParseBlock(command, reply, n, maxInput, inputsByOutput);
+        },
         inputsByOutput && IsPortNumber(n));
     rules.trimmedEcho = trimmedEcho;
     rules.readWindow = kBlockReadWindow;

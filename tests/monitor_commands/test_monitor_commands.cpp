@@ -43,6 +43,7 @@ public:
     {
         auto* record = new SwitchState(comPort, unit);
         record->SetSize(quint8(inputs), quint8(outputs));
+        delete switchTable[comPort - 1][unit - 1];
         switchTable[comPort - 1][unit - 1] = record;
         return record;
     }
@@ -368,6 +369,28 @@ private slots:
         const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, quick);
         QCOMPARE(Outcome(ok, echo) + QString(" %1x%2").arg(inputs).arg(outputs), outcome);
         QCOMPARE(emu->logCommands(), Repeated("RU 01", writes));
+    }
+
+    // A connection read that names an input the unit does not have is a
+    // garbled answer: refused at every try. A unit without a record may
+    // name any input a record holds.
+    void inputBeyondTheUnitsRefused()
+    {
+        QVERIFY(emu->setConnection(1, false, 2, 3));
+        monitor->AddRecord(1, 1, 2, kUnitOutputs);
+        int input = -1;
+        bool echo = false;
+        QVERIFY(!monitor->SendRO(1, 1, 2, input, echo));
+        QVERIFY(echo);
+        QCOMPARE(input, 0);
+        unsigned char inputs[kUnitOutputs] = {};
+        QVERIFY(!monitor->SendGM(1, 1, kUnitOutputs, inputs, echo));
+        QCOMPARE(emu->logCommands(), Repeated("RO 01,02", 3) + Repeated("GM 01,00", 3));
+
+        QVERIFY(emu->addUnit(2, kUnitInputs, kUnitOutputs));
+        QVERIFY(emu->setConnection(2, false, 2, 3));
+        QVERIFY(monitor->SendRO(1, 2, 2, input, echo));
+        QCOMPARE(input, 3);
     }
 
     // ---- block reads --------------------------------------------------------------

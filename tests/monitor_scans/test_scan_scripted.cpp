@@ -1,5 +1,6 @@
 // Answers the emulator does not give, from a scripted line: a size beyond
-// the record's 32 ports, and a block read that names only some outputs.
+// the record's 32 ports, and block reads that name every output or come
+// garbled.
 #include <QApplication>
 #include <QtTest>
 
@@ -25,33 +26,32 @@ class TestScanScripted : public QObject {
 private slots:
     void init() { PointComPortsNowhere(); }
 
-    void sizeClampedWhenRecordCreated();
-    void blockReadStartsFromNothingKnown();
+    void sizeBeyondRecordsIsNoSize();
+    void blockReadTakenWholeOrNotAtAll();
 };
 
-// A unit that reports 40 inputs: the record keeps 32, the outputs as given.
-void TestScanScripted::sizeClampedWhenRecordCreated()
+// A unit that reports 40 inputs gives no size a record can hold: it is
+// not taken as a unit (a garbled "04" reads so), and a size is never
+// clamped into a record.
+void TestScanScripted::sizeBeyondRecordsIsNoSize()
 {
     ScriptedLine line(1);
     QVERIFY(line.ok());
     line.Answer(Bare(BuildRU(1)), "RU 01\r*\r40,06\r");
-    line.Answer(Bare(BuildGM(1)), "GM 01,00\r*\r01:01\r02:02\r03:03\r04:04\r05:05\r06:06\r");
 
     ScanMonitor monitor;
     monitor.SetMaxComport(1);
     monitor.FullScan();
 
-    // Announced once after its refresh; then the silent address 2 gives up
-    // the line and drops it.
-    QCOMPARE(monitor.sent.size(), 2);
-    QVERIFY2(monitor.sent.at(0).startsWith(QStringLiteral("01:(c1;s1;i32;o6;t0;k{1,2,3,4,5,6};")),
-             qPrintable(monitor.sent.at(0)));
-    QCOMPARE(monitor.sent.at(1), QStringLiteral("02:(c1,s1):\r\n"));
+    QVERIFY(!monitor.Record(1, 1));
+    QCOMPARE(monitor.sent, QStringList());
+    QVERIFY(!line.Received().contains(Bare(BuildGM(1))));
 }
 
-// Outputs the answer does not name read as "none known" on every refresh,
-// not as what an earlier refresh or the record held.
-void TestScanScripted::blockReadStartsFromNothingKnown()
+// A block answer that passes names every output and is stored whole. One
+// with a garbled line writes nothing, not even its good lines: the single
+// reads follow, and when they fail too the record keeps what it had.
+void TestScanScripted::blockReadTakenWholeOrNotAtAll()
 {
     ScriptedLine line(1);
     QVERIFY(line.ok());
@@ -69,11 +69,13 @@ void TestScanScripted::blockReadStartsFromNothingKnown()
     QCOMPARE(int(record->GetKVMConnection(1)), 3);
     QCOMPARE(int(record->GetKVMConnection(2)), 4);
 
-    line.Answer(gm, "GM 01,00\r*\r01:03\r--\r");
+    line.Answer(gm, "GM 01,00\r*\r01:01\r02204\r");
     QVERIFY(monitor.RefreshSwitch(1, 1));
     QCOMPARE(int(record->GetKVMConnection(1)), 3);
-    QCOMPARE(int(record->GetKVMConnection(2)), 0);
-    QVERIFY(!line.Received().contains(Bare(BuildRO(1, 1))));
+    QCOMPARE(int(record->GetKVMConnection(2)), 4);
+    QCOMPARE(line.Received().count(gm), 1 + 3);
+    QVERIFY(line.Received().contains(Bare(BuildRO(1, 1))));
+    QCOMPARE(record->GetKVMSwitching().value, int(TriState::Yes));
 }
 
 QTEST_MAIN(TestScanScripted)
