@@ -253,11 +253,14 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
         int inputs = 0;
         int outputs = 0;
         bool echo = false;
-        // Probe: only whether the line echoes matters.
-        SendRU(p, 1, inputs, outputs, echo, true);
+        bool heard = false;
+        // Probe: only whether anything answers on the line matters. A line
+        // is silent only when no try brought a byte back: one garbled echo
+        // must not drop every unit of the line.
+        SendRU(p, 1, inputs, outputs, echo, heard, true);
         if (EndSignalArrived())
             return;
-        if (!echo) {
+        if (!heard) {
             ProcessPendingEvents();
             RemovePortSwitches(p);
             ClosePort(p);
@@ -280,12 +283,12 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
             bool created = false;
             inputs = 0;
             outputs = 0;
-            const bool sized = SendRU(p, u, inputs, outputs, echo, false);
+            const bool sized = SendRU(p, u, inputs, outputs, echo, heard, false);
             if (EndSignalArrived())
                 return;
             ProcessPendingEvents();
 
-            if (!echo) {
+            if (!heard) {
                 // A silent line: the whole port is given up for this pass.
                 abandoned = true;
                 RemovePortSwitches(p);
@@ -293,6 +296,9 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
                 continue;
             }
 
+            // An answer without a size: the line's echo alone (no unit at
+            // this address), or a garbled one. Either way this address gave
+            // no valid answer, and only this address is concerned.
             if (!sized) {
                 ProcessPendingEvents();
                 Pause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);

@@ -348,12 +348,14 @@ private slots:
         QTest::addColumn<bool>("quick");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("writes");
-        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 4x8" << 1;
-        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 0x0" << 1;
-        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 0x0" << 3;
-        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 0x0" << 1;
-        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 0x0" << 3;
-        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 0x0" << 3;
+        // "heard": some byte came back in some try; only a silent line has none.
+        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 heard=1 4x8" << 1;
+        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 heard=0 0x0" << 1;
+        QTest::newRow("silent") << EmulatorFault::Silent << false << "0 echo=0 heard=0 0x0" << 3;
+        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 heard=1 0x0" << 3;
+        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 heard=1 0x0" << 1;
+        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 heard=1 0x0" << 3;
+        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 heard=1 0x0" << 3;
     }
 
     void sizeProbe()
@@ -366,8 +368,10 @@ private slots:
         int inputs = -1;
         int outputs = -1;
         bool echo = false;
-        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, quick);
-        QCOMPARE(Outcome(ok, echo) + QString(" %1x%2").arg(inputs).arg(outputs), outcome);
+        bool heard = false;
+        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, heard, quick);
+        QCOMPARE(Outcome(ok, echo) + QString(" heard=%1 %2x%3").arg(heard).arg(inputs).arg(outputs),
+                 outcome);
         QCOMPARE(emu->logCommands(), Repeated("RU 01", writes));
     }
 
