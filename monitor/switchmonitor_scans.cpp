@@ -101,16 +101,18 @@ const PortAudioReads kOutputAudioReads = {
     &SwitchState::SetOutputMute};
 
 // Reads the connections of outputs 1..n: one block read, else one read per
-// output. The first single read settles an undetermined capability; a failed
-// read zeroes the whole section. A capability that is No is not asked.
+// output. The first single read settles an undetermined capability. A read
+// that fails after its tries ends the section and writes nothing: the
+// outputs not read keep what the record had, since a unit that answers
+// garbled once has not changed its connections. A capability that is No is
+// not asked.
 void RefreshConnections(SwitchMonitor& monitor, SwitchState& record, int comPort, int unit,
                         int n, const ConnectionReads& reads)
 {
     if (!(record.*reads.flag)().IsNotNo())
         return;
     bool echo = false;
-    // Starts from "none known" on every refresh: the block read writes only
-    // the entries it matched.
+    // A block read that succeeds names every output.
     unsigned char inputsByOutput[SwitchState::MaxPorts] = {};
     if ((monitor.*reads.readBlock)(comPort, unit, n, inputsByOutput, echo)) {
         for (int o = 1; o <= n; ++o)
@@ -124,18 +126,15 @@ void RefreshConnections(SwitchMonitor& monitor, SwitchState& record, int comPort
         const bool ok = (monitor.*reads.readOne)(comPort, unit, o, input, echo);
         if (o == 1 && (record.*reads.flag)().IsUnknown())
             (record.*reads.setFlag)(ok ? TriState::Yes : TriState::No);
-        if (!ok) {
-            for (int z = 1; z <= n; ++z)
-                (record.*reads.store)(z, 0);
+        if (!ok)
             return;
-        }
         (record.*reads.store)(o, quint8(input));
     }
 }
 
 // Reads volume and mute of ports 1..count. The first read settles both
 // capabilities while the volume capability is undetermined; a failed read
-// zeroes the whole section.
+// ends the section, and the ports not read keep what the record had.
 void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, int unit,
                       int count, const PortAudioReads& reads)
 {
@@ -153,13 +152,8 @@ void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, 
             (record.*reads.setMuting)(muteSupported ? TriState::Yes : TriState::No);
             (record.*reads.setVolumeControl)(volumeSupported ? TriState::Yes : TriState::No);
         }
-        if (!ok) {
-            for (int z = 1; z <= count; ++z) {
-                (record.*reads.storeVolume)(z, 0);
-                (record.*reads.storeMute)(z, 0);
-            }
+        if (!ok)
             return;
-        }
         (record.*reads.storeVolume)(port, volumeSupported ? quint8(volume) : 0);
         (record.*reads.storeMute)(port, (muteSupported && muted) ? 1 : 0);
     }
@@ -259,11 +253,14 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
         int inputs = 0;
         int outputs = 0;
         bool echo = false;
-        // Probe: only whether the line echoes matters.
-        SendRU(p, 1, inputs, outputs, echo, true);
+        bool heard = false;
+        // Probe: only whether anything answers on the line matters. A line
+        // is silent only when no try brought a byte back: one garbled echo
+        // must not drop every unit of the line.
+        SendRU(p, 1, inputs, outputs, echo, heard, true);
         if (EndSignalArrived())
             return;
-        if (!echo) {
+        if (!heard) {
             ProcessPendingEvents();
             RemovePortSwitches(p);
             ClosePort(p);
@@ -286,12 +283,12 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
             bool created = false;
             inputs = 0;
             outputs = 0;
-            const bool sized = SendRU(p, u, inputs, outputs, echo, false);
+            const bool sized = SendRU(p, u, inputs, outputs, echo, heard, false);
             if (EndSignalArrived())
                 return;
             ProcessPendingEvents();
 
-            if (!echo) {
+            if (!heard) {
                 // A silent line: the whole port is given up for this pass.
                 abandoned = true;
                 RemovePortSwitches(p);
@@ -299,6 +296,9 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
                 continue;
             }
 
+            // An answer without a size: the line's echo alone (no unit at
+            // this address), or a garbled one. Either way this address gave
+            // no valid answer, and only this address is concerned.
             if (!sized) {
                 ProcessPendingEvents();
                 Pause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
@@ -396,12 +396,11 @@ bool SwitchMonitor::RefreshSwitch(int comPort, int unit)
     RefreshPortAudio(*this, fresh, comPort, unit, inputs, kInputAudioReads);
     RefreshPortAudio(*this, fresh, comPort, unit, outputs, kOutputAudioReads);
 
+    // A version that could not be read is kept like the other values: the
+    // type code the clients see follows from it.
     bool echo = false;
     QString version;
-    if (!SendRV(comPort, unit, 0, version, echo)) {
-        fresh.SetVersionString(QString());
-        ClassifyVersion(&fresh);
-    } else if (version != fresh.GetVersionString()) {
+    if (SendRV(comPort, unit, 0, version, echo) && version != fresh.GetVersionString()) {
         fresh.SetVersionString(version);
         ClassifyVersion(&fresh);
     }

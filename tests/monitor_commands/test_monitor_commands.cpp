@@ -44,6 +44,7 @@ public:
     {
         auto* record = new SwitchState(comPort, unit);
         record->SetSize(quint8(inputs), quint8(outputs));
+        delete switchTable[comPort - 1][unit - 1];
         switchTable[comPort - 1][unit - 1] = record;
         return record;
     }
@@ -398,12 +399,14 @@ private slots:
         QTest::addColumn<bool>("quick");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("writes");
-        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 4x8" << 1;
-        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 0x0" << 1;
-        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 0x0" << 3;
-        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 0x0" << 1;
-        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 0x0" << 3;
-        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 0x0" << 3;
+        // "heard": some byte came back in some try; only a silent line has none.
+        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 heard=1 4x8" << 1;
+        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 heard=0 0x0" << 1;
+        QTest::newRow("silent") << EmulatorFault::Silent << false << "0 echo=0 heard=0 0x0" << 3;
+        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 heard=1 0x0" << 3;
+        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 heard=1 0x0" << 1;
+        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 heard=1 0x0" << 3;
+        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 heard=1 0x0" << 3;
     }
 
     void sizeProbe()
@@ -416,9 +419,33 @@ private slots:
         int inputs = -1;
         int outputs = -1;
         bool echo = false;
-        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, quick);
-        QCOMPARE(Outcome(ok, echo) + QString(" %1x%2").arg(inputs).arg(outputs), outcome);
+        bool heard = false;
+        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, heard, quick);
+        QCOMPARE(Outcome(ok, echo) + QString(" heard=%1 %2x%3").arg(heard).arg(inputs).arg(outputs),
+                 outcome);
         QCOMPARE(emu->logCommands(), Repeated("RU 01", writes));
+    }
+
+    // A connection read that names an input the unit does not have is a
+    // garbled answer: refused at every try. A unit without a record may
+    // name any input a record holds.
+    void inputBeyondTheUnitsRefused()
+    {
+        QVERIFY(emu->setConnection(1, false, 2, 3));
+        monitor->AddRecord(1, 1, 2, kUnitOutputs);
+        int input = -1;
+        bool echo = false;
+        QVERIFY(!monitor->SendRO(1, 1, 2, input, echo));
+        QVERIFY(echo);
+        QCOMPARE(input, 0);
+        unsigned char inputs[kUnitOutputs] = {};
+        QVERIFY(!monitor->SendGM(1, 1, kUnitOutputs, inputs, echo));
+        QCOMPARE(emu->logCommands(), Repeated("RO 01,02", 3) + Repeated("GM 01,00", 3));
+
+        QVERIFY(emu->addUnit(2, kUnitInputs, kUnitOutputs));
+        QVERIFY(emu->setConnection(2, false, 2, 3));
+        QVERIFY(monitor->SendRO(1, 2, 2, input, echo));
+        QCOMPARE(input, 3);
     }
 
     // ---- block reads --------------------------------------------------------------
