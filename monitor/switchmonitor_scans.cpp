@@ -159,6 +159,13 @@ void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, 
     }
 }
 
+// Whether a known unit's record holds another size than the one it reports.
+bool SizeDiffers(const SwitchState* record, int inputs, int outputs)
+{
+    return record
+           && (record->GetNumberOfInputs() != inputs || record->GetNumberOfOutputs() != outputs);
+}
+
 } // namespace
 
 void SwitchMonitor::FullScan()
@@ -311,17 +318,26 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
                 continue;
             }
 
+            // A full scan checks the size of every known unit: one read
+            // wrong when the unit was found, or a unit really changed (a
+            // card added), is right from here on. The unit has not gone, so
+            // no 02: its record gives way to a fresh one at the new size,
+            // whose capabilities are found again as for a unit found anew,
+            // and the 01 after its refresh tells the clients the new size.
+            // A unit that then fails its refreshes is one the clients know.
+            const bool resized = !knownOnly && SizeDiffers(Record(p, u), inputs, outputs);
+            const bool heardBefore = ClientsHeardOf(p, u);
+            if (resized)
+                DiscardRecord(p, u);
             if (!Record(p, u)) {
                 auto* record = new SwitchState(p, u);
                 CheckPtr(record, "sm", 355);
                 if (record) {
-                    // The record holds 32 ports per side; a larger answer
-                    // must not make later commands address beyond it.
-                    record->SetSize(quint8(qBound(0, inputs, int(SwitchState::MaxPorts))),
-                                    quint8(qBound(0, outputs, int(SwitchState::MaxPorts))));
+                    // The size parser takes only what the record holds.
+                    record->SetSize(quint8(inputs), quint8(outputs));
                     switchTable[p - 1][u - 1] = record;
-                    heardOf[p - 1][u - 1] = false;
-                    created = true;
+                    heardOf[p - 1][u - 1] = resized && heardBefore;
+                    created = !resized;
                 }
             }
 
