@@ -3,8 +3,8 @@
 // dropped or doubled byte), for a few minutes. The line carries no checksum:
 // a digit flipped into another digit is read as it arrives, and only the
 // next refresh can set it right. So: no unit is ever said to be gone, no
-// wrong value outlives one refresh, and a wrong size none of the full scans
-// after it.
+// wrong value outlives one refresh, and a wrong size is right again at the
+// latest in the next full scan.
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
