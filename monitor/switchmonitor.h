@@ -61,6 +61,10 @@ public:
     // arrived (the command's tries stop then).
     bool WritePort(int comPort, const QString& text, bool pause);
     QString ReadPort(int comPort);
+    // How many bytes the last ReadPort received, a zero byte and what
+    // followed it included: a window that brought any byte was not silent,
+    // even when its text is empty.
+    int LastReadByteCount() const { return lastReadByteCount; }
     // A command on the port ended after a try whose answer did not come in
     // its window: the next write first waits out one more read window from
     // now and throws away what arrives meanwhile, so that a late answer is
@@ -83,6 +87,12 @@ public:
     bool SendCA(int comPort, int unit, int input, bool& echo);
     bool SendAA(int comPort, int unit, int input, bool& echo);
     bool SendRU(int comPort, int unit, int& inputs, int& outputs, bool& echo, bool quick);
+    // The same, and heard tells whether any byte at all came back in any
+    // try. Only a line silent to every try has nobody on it; an answer that
+    // did not pass (a byte garbled on the way, the echo's too) is a unit
+    // that did not get through this time.
+    bool SendRU(int comPort, int unit, int& inputs, int& outputs, bool& echo, bool& heard,
+                bool quick);
     bool SendRO(int comPort, int unit, int output, int& input, bool& echo);
     bool SendAO(int comPort, int unit, int output, int& input, bool& echo);
     bool SendAT(int comPort, int unit, int input, bool& muteSupported, bool& volumeSupported,
@@ -239,6 +249,7 @@ protected:
     QTimer* fullScanTimer = nullptr;
     QTimer* knownScanTimer = nullptr;
     char* readBuffer = nullptr;                    // kReadBufferSize bytes
+    int lastReadByteCount = 0;
     SmServer* server = nullptr;
     // Why the last StartServer failed, and what follows.
     QString listenFailure;
@@ -277,4 +288,7 @@ private:
     void DropLateAnswer(int comPort);
     bool ReadBlock(int comPort, int unit, const QString& command, int n,
                    unsigned char* inputsByOutput, bool trimmedEcho, bool& echo);
+    // The highest input a connection read of the unit may name: its
+    // record's inputs, or what a record holds when it has none.
+    int InputsOf(int comPort, int unit) const;
 };

@@ -80,8 +80,10 @@ struct SwitchMonitor::CommandRules {
     Store store;
     // Echo compared with white space trimmed at both ends of reply and command.
     bool trimmedEcho = false;
-    // Also stop after a try that got an echo or no answer at all.
+    // Also stop after a try that got an echo or no byte at all.
     bool quick = false;
+    // When set, told whether any byte came back in any try.
+    bool* heard = nullptr;
     // After a failed answer longer than the command, read one more window
     // and drop it.
     bool readRestAfterFailure = false;
@@ -93,6 +95,8 @@ bool SwitchMonitor::RunCommand(int comPort, int unit, const QString& command,
                                const CommandRules& rules, bool& echo)
 {
     echo = false;
+    if (rules.heard)
+        *rules.heard = false;
     if (!rules.fieldsValid || !IsComPort(comPort) || !IsUnit(unit) || !AcquirePort(comPort))
         return false;
 
@@ -106,13 +110,16 @@ bool SwitchMonitor::RunCommand(int comPort, int unit, const QString& command,
         if (!WritePort(comPort, command, true))
             break;
         const QString reply = ReadPort(comPort);
+        const bool silent = LastReadByteCount() == 0;
+        if (rules.heard && !silent)
+            *rules.heard = true;
         success = rules.test(reply);
         missed = missed || !success;
         echo = rules.trimmedEcho ? reply.trimmed().startsWith(command.trimmed())
                                  : reply.startsWith(command);
         if (!success && rules.readRestAfterFailure && reply.size() > command.size())
             ReadPort(comPort);
-        if (rules.quick && (echo || reply.isEmpty()))
+        if (rules.quick && (echo || silent))
             break;
     }
     // A try whose answer did not come in its window may still get it, and
@@ -246,13 +253,22 @@ bool SwitchMonitor::SendRC(int comPort, int unit, int bank, bool& echo)
 
 // ---- reading the unit --------------------------------------------------------
 
+int SwitchMonitor::InputsOf(int comPort, int unit) const
+{
+    // A unit not known yet may have any number the records can hold.
+    const SwitchState* record = Record(comPort, unit);
+    return record ? qMin<int>(record->GetNumberOfInputs(), SwitchState::MaxPorts)
+                  : SwitchState::MaxPorts;
+}
+
 namespace {
 
 // Tests that fill one output of the operation; each parser clears it first.
-std::function<bool(const QString&)> TwoDigitTest(const QString& command, int& value)
+std::function<bool(const QString&)> TwoDigitTest(const QString& command, int& value,
+                                                 int maxValue)
 {
-    return [&command, &value](const QString& reply) {
-        return ParseTwoDigitValue(command, reply, value);
+    return [&command, &value, maxValue](const QString& reply) {
+        return ParseTwoDigitValue(command, reply, value, maxValue);
     };
 }
 
@@ -270,6 +286,13 @@ std::function<bool(const QString&)> MuteVolumeTest(const QString& command, bool&
 bool SwitchMonitor::SendRU(int comPort, int unit, int& inputs, int& outputs, bool& echo,
                            bool quick)
 {
+    bool heard = false;
+    return SendRU(comPort, unit, inputs, outputs, echo, heard, quick);
+}
+
+bool SwitchMonitor::SendRU(int comPort, int unit, int& inputs, int& outputs, bool& echo,
+                           bool& heard, bool quick)
+{
     inputs = 0;
     outputs = 0;
     const QString command = BuildRU(unit);
@@ -278,6 +301,7 @@ bool SwitchMonitor::SendRU(int comPort, int unit, int& inputs, int& outputs, boo
     });
     rules.trimmedEcho = true;
     rules.quick = quick;
+    rules.heard = &heard;
     rules.readRestAfterFailure = true;
     return RunCommand(comPort, unit, command, rules, echo);
 }
@@ -287,7 +311,9 @@ bool SwitchMonitor::SendRO(int comPort, int unit, int output, int& input, bool& 
     input = 0;
     const QString command = BuildRO(unit, output);
     return RunCommand(comPort, unit, command,
-                      {TwoDigitTest(command, input), IsPortNumber(output)}, echo);
+                      {TwoDigitTest(command, input, InputsOf(comPort, unit)),
+                       IsPortNumber(output)},
+                      echo);
 }
 
 bool SwitchMonitor::SendAO(int comPort, int unit, int output, int& input, bool& echo)
@@ -295,7 +321,9 @@ bool SwitchMonitor::SendAO(int comPort, int unit, int output, int& input, bool& 
     input = 0;
     const QString command = BuildAO(unit, output);
     return RunCommand(comPort, unit, command,
-                      {TwoDigitTest(command, input), IsPortNumber(output)}, echo);
+                      {TwoDigitTest(command, input, InputsOf(comPort, unit)),
+                       IsPortNumber(output)},
+                      echo);
 }
 
 bool SwitchMonitor::SendAT(int comPort, int unit, int input, bool& muteSupported,
@@ -339,9 +367,12 @@ bool SwitchMonitor::ReadBlock(int comPort, int unit, const QString& command, int
                               unsigned char* inputsByOutput, bool trimmedEcho, bool& echo)
 {
     // The array holds one entry per output 1..n and those outputs index the
-    // state record. Entries the answer does not name keep what they held.
+    // state record. Only a whole answer writes it.
+    const int maxInput = InputsOf(comPort, unit);
     CommandRules rules(
-        [&](const QString& reply) { return ParseBlock(command, reply, n, inputsByOutput); },
+        [&](const QString& reply) {
+            return ParseBlock(command, reply, n, maxInput, inputsByOutput);
+        },
         inputsByOutput && IsPortNumber(n));
     rules.trimmedEcho = trimmedEcho;
     rules.readWindow = kBlockReadWindow;

@@ -215,6 +215,7 @@ void SwitchMonitor::PauseWaitStarting() {}
 
 QString SwitchMonitor::ReadPort(int comPort)
 {
+    lastReadByteCount = 0;
     if (!IsComPort(comPort))
         return {};
     Win32_Comport_v1_0_0*& port = portObjects[comPort - 1];
@@ -226,6 +227,7 @@ QString SwitchMonitor::ReadPort(int comPort)
     const std::int64_t start = platform::MonotonicMs();
     port->Read(readBuffer, kReadBufferSize, received);
     received = qBound(0, received, kReadBufferSize);
+    lastReadByteCount = received;
     LineActivityDone({LineActivity::Kind::Read, comPort, start, platform::MonotonicMs(),
                       int(port->GetReadTime()), QByteArray(readBuffer, received)});
     // The text ends at the first zero byte and never runs past what came in.

@@ -101,16 +101,18 @@ const PortAudioReads kOutputAudioReads = {
     &SwitchState::SetOutputMute};
 
 // Reads the connections of outputs 1..n: one block read, else one read per
-// output. The first single read settles an undetermined capability; a failed
-// read zeroes the whole section. A capability that is No is not asked.
+// output. The first single read settles an undetermined capability. A read
+// that fails after its tries ends the section and writes nothing: the
+// outputs not read keep what the record had, since a unit that answers
+// garbled once has not changed its connections. A capability that is No is
+// not asked.
 void RefreshConnections(SwitchMonitor& monitor, SwitchState& record, int comPort, int unit,
                         int n, const ConnectionReads& reads)
 {
     if (!(record.*reads.flag)().IsNotNo())
         return;
     bool echo = false;
-    // Starts from "none known" on every refresh: the block read writes only
-    // the entries it matched.
+    // A block read that succeeds names every output.
     unsigned char inputsByOutput[SwitchState::MaxPorts] = {};
     if ((monitor.*reads.readBlock)(comPort, unit, n, inputsByOutput, echo)) {
         for (int o = 1; o <= n; ++o)
@@ -124,18 +126,15 @@ void RefreshConnections(SwitchMonitor& monitor, SwitchState& record, int comPort
         const bool ok = (monitor.*reads.readOne)(comPort, unit, o, input, echo);
         if (o == 1 && (record.*reads.flag)().IsUnknown())
             (record.*reads.setFlag)(ok ? TriState::Yes : TriState::No);
-        if (!ok) {
-            for (int z = 1; z <= n; ++z)
-                (record.*reads.store)(z, 0);
+        if (!ok)
             return;
-        }
         (record.*reads.store)(o, quint8(input));
     }
 }
 
 // Reads volume and mute of ports 1..count. The first read settles both
 // capabilities while the volume capability is undetermined; a failed read
-// zeroes the whole section.
+// ends the section, and the ports not read keep what the record had.
 void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, int unit,
                       int count, const PortAudioReads& reads)
 {
@@ -153,16 +152,18 @@ void RefreshPortAudio(SwitchMonitor& monitor, SwitchState& record, int comPort, 
             (record.*reads.setMuting)(muteSupported ? TriState::Yes : TriState::No);
             (record.*reads.setVolumeControl)(volumeSupported ? TriState::Yes : TriState::No);
         }
-        if (!ok) {
-            for (int z = 1; z <= count; ++z) {
-                (record.*reads.storeVolume)(z, 0);
-                (record.*reads.storeMute)(z, 0);
-            }
+        if (!ok)
             return;
-        }
         (record.*reads.storeVolume)(port, volumeSupported ? quint8(volume) : 0);
         (record.*reads.storeMute)(port, (muteSupported && muted) ? 1 : 0);
     }
+}
+
+// Whether a known unit's record holds another size than the one it reports.
+bool SizeDiffers(const SwitchState* record, int inputs, int outputs)
+{
+    return record
+           && (record->GetNumberOfInputs() != inputs || record->GetNumberOfOutputs() != outputs);
 }
 
 } // namespace
@@ -259,11 +260,14 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
         int inputs = 0;
         int outputs = 0;
         bool echo = false;
-        // Probe: only whether the line echoes matters.
-        SendRU(p, 1, inputs, outputs, echo, true);
+        bool heard = false;
+        // Probe: only whether anything answers on the line matters. A line
+        // is silent only when no try brought a byte back: one garbled echo
+        // must not drop every unit of the line.
+        SendRU(p, 1, inputs, outputs, echo, heard, true);
         if (EndSignalArrived())
             return;
-        if (!echo) {
+        if (!heard) {
             ProcessPendingEvents();
             RemovePortSwitches(p);
             ClosePort(p);
@@ -286,12 +290,12 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
             bool created = false;
             inputs = 0;
             outputs = 0;
-            const bool sized = SendRU(p, u, inputs, outputs, echo, false);
+            const bool sized = SendRU(p, u, inputs, outputs, echo, heard, false);
             if (EndSignalArrived())
                 return;
             ProcessPendingEvents();
 
-            if (!echo) {
+            if (!heard) {
                 // A silent line: the whole port is given up for this pass.
                 abandoned = true;
                 RemovePortSwitches(p);
@@ -299,6 +303,9 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
                 continue;
             }
 
+            // An answer without a size: the line's echo alone (no unit at
+            // this address), or a garbled one. Either way this address gave
+            // no valid answer, and only this address is concerned.
             if (!sized) {
                 ProcessPendingEvents();
                 Pause(knownOnly ? kNoSizePauseKnownMs : kNoSizePauseFullMs);
@@ -311,17 +318,26 @@ void SwitchMonitor::ScanPortSteps(bool knownOnly)
                 continue;
             }
 
+            // A full scan checks the size of every known unit: one read
+            // wrong when the unit was found, or a unit really changed (a
+            // card added), is right from here on. The unit has not gone, so
+            // no 02: its record gives way to a fresh one at the new size,
+            // whose capabilities are found again as for a unit found anew,
+            // and the 01 after its refresh tells the clients the new size.
+            // A unit that then fails its refreshes is one the clients know.
+            const bool resized = !knownOnly && SizeDiffers(Record(p, u), inputs, outputs);
+            const bool heardBefore = ClientsHeardOf(p, u);
+            if (resized)
+                DiscardRecord(p, u);
             if (!Record(p, u)) {
                 auto* record = new SwitchState(p, u);
                 CheckPtr(record, "sm", 355);
                 if (record) {
-                    // The record holds 32 ports per side; a larger answer
-                    // must not make later commands address beyond it.
-                    record->SetSize(quint8(qBound(0, inputs, int(SwitchState::MaxPorts))),
-                                    quint8(qBound(0, outputs, int(SwitchState::MaxPorts))));
+                    // The size parser takes only what the record holds.
+                    record->SetSize(quint8(inputs), quint8(outputs));
                     switchTable[p - 1][u - 1] = record;
-                    heardOf[p - 1][u - 1] = false;
-                    created = true;
+                    heardOf[p - 1][u - 1] = resized && heardBefore;
+                    created = !resized;
                 }
             }
 
@@ -396,12 +412,11 @@ bool SwitchMonitor::RefreshSwitch(int comPort, int unit)
     RefreshPortAudio(*this, fresh, comPort, unit, inputs, kInputAudioReads);
     RefreshPortAudio(*this, fresh, comPort, unit, outputs, kOutputAudioReads);
 
+    // A version that could not be read is kept like the other values: the
+    // type code the clients see follows from it.
     bool echo = false;
     QString version;
-    if (!SendRV(comPort, unit, 0, version, echo)) {
-        fresh.SetVersionString(QString());
-        ClassifyVersion(&fresh);
-    } else if (version != fresh.GetVersionString()) {
+    if (SendRV(comPort, unit, 0, version, echo) && version != fresh.GetVersionString()) {
         fresh.SetVersionString(version);
         ClassifyVersion(&fresh);
     }

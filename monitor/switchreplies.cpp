@@ -2,6 +2,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
+#include "model/switchstate.h"
+
 namespace {
 
 const QLatin1String kAckLine("*\r");
@@ -26,15 +31,40 @@ bool SplitAndCheckHead(const QString &command, const QString &reply, int expecte
            && reply.endsWith(QLatin1Char('\r'));
 }
 
-// A whole line of decimal digits; the number must also fit an int.
-bool ToDecimal(const QString &text, int &number)
+// Two decimal digits at position at of text, as a number.
+bool TwoDigitsAt(const QString &text, int at, int &number)
 {
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("\\d+")));
-    if (!digits.match(text).hasMatch())
+    if (at < 0 || at + 2 > text.size())
         return false;
-    bool ok = false;
-    number = text.toInt(&ok);
-    return ok;
+    const auto digit = [&text](int i) {
+        const ushort c = text.at(i).unicode();
+        return c >= '0' && c <= '9' ? int(c - '0') : -1;
+    };
+    const int high = digit(at);
+    const int low = digit(at + 1);
+    if (high < 0 || low < 0)
+        return false;
+    number = high * 10 + low;
+    return true;
+}
+
+// A data line of exactly two fields of two characters around a separator,
+// and its CR: "OO:II\r", "II,OO\r", "01,45\r".
+bool IsTwoFieldLine(const QString &line, QChar separator)
+{
+    return line.size() == 6 && line.at(2) == separator && line.at(5) == QLatin1Char('\r');
+}
+
+// Exactly "DD<separator>DD\r", both numbers.
+bool TwoNumberLine(const QString &line, QChar separator, int &first, int &second)
+{
+    return IsTwoFieldLine(line, separator) && TwoDigitsAt(line, 0, first)
+           && TwoDigitsAt(line, 3, second);
+}
+
+bool IsPortCount(int n)
+{
+    return n >= 1 && n <= SwitchState::MaxPorts;
 }
 
 } // namespace
@@ -54,19 +84,17 @@ bool ParseAck(const QString &command, const QString &reply)
     return SplitAndCheckHead(command, reply, 2, lines);
 }
 
-bool ParseTwoDigitValue(const QString &command, const QString &reply, int &value)
+bool ParseTwoDigitValue(const QString &command, const QString &reply, int &value, int maxValue)
 {
     value = 0;
     QStringList lines;
     if (!SplitAndCheckHead(command, reply, 3, lines))
         return false;
-    static const QRegularExpression twoDigits(QStringLiteral("(\\d\\d)"));
-    const QRegularExpressionMatch m =
-        twoDigits.match(lines.at(2), 0, QRegularExpression::NormalMatch,
-                        QRegularExpression::AnchorAtOffsetMatchOption);
-    if (!m.hasMatch())
+    const QString &line = lines.at(2);
+    int number = 0;
+    if (line.size() != 3 || !TwoDigitsAt(line, 0, number) || number > maxValue)
         return false;
-    value = m.captured(1).toInt();
+    value = number;
     return true;
 }
 
@@ -77,12 +105,15 @@ bool ParseUnitSize(const QString &command, const QString &reply, int &inputs, in
     QStringList lines;
     if (!SplitAndCheckHead(command, reply, 3, lines))
         return false;
-    static const QRegularExpression size(QStringLiteral("(\\d{1,2}),(\\d{1,2})"));
-    const QRegularExpressionMatch m = size.match(lines.at(2));
-    if (!m.hasMatch())
+    int in = 0;
+    int out = 0;
+    // A size the records cannot hold is a garbled one ("84,08" for "04,08"):
+    // no unit has more ports.
+    if (!TwoNumberLine(lines.at(2), QLatin1Char(','), in, out) || !IsPortCount(in)
+        || !IsPortCount(out))
         return false;
-    inputs = m.captured(1).toInt();
-    outputs = m.captured(2).toInt();
+    inputs = in;
+    outputs = out;
     return true;
 }
 
@@ -97,17 +128,10 @@ bool ParseMuteVolume(const QString &command, const QString &reply, bool &muteSup
     if (!SplitAndCheckHead(command, reply, 3, lines))
         return false;
 
-    // Two characters of mute state, a comma, and the volume as the whole rest
-    // of the line: a three-digit volume such as "100" must not pass as "10".
-    static const QRegularExpression fields(
-        QRegularExpression::anchoredPattern(QStringLiteral("(..),(.*)\\r")),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = fields.match(lines.at(2));
-    if (!m.hasMatch())
+    const QString &line = lines.at(2);
+    if (!IsTwoFieldLine(line, QLatin1Char(',')))
         return false;
-
-    const QString muteField = m.captured(1);
-    const QString volumeField = m.captured(2);
+    const QStringView muteField = QStringView(line).left(2);
     const QLatin1String unsupported("XX");
 
     bool hasMute = false;
@@ -121,8 +145,8 @@ bool ParseMuteVolume(const QString &command, const QString &reply, bool &muteSup
 
     bool hasVolume = false;
     int level = 0;
-    if (volumeField != unsupported) {
-        if (!ToDecimal(volumeField, level) || level > 99)
+    if (QStringView(line).mid(3, 2) != unsupported) {
+        if (!TwoDigitsAt(line, 3, level))
             return false;
         hasVolume = true;
     }
@@ -147,27 +171,27 @@ bool ParseVersionLine(const QString &command, const QString &reply, QString &ver
     return version.size() > 3;
 }
 
-bool ParseBlock(const QString &command, const QString &reply, int n, unsigned char *inputs)
+bool ParseBlock(const QString &command, const QString &reply, int n, int maxInput,
+                unsigned char *inputs)
 {
     QStringList lines;
-    if (!SplitAndCheckHead(command, reply, n + 2, lines))
+    if (n < 1 || !SplitAndCheckHead(command, reply, n + 2, lines))
         return false;
-    static const QRegularExpression entry(QStringLiteral("(\\d{2}):(\\d{2})"));
-    bool any = false;
+    // Every output once: with n lines, an output named twice means another
+    // is missing, and one of the two lines is a garbled one.
+    std::vector<unsigned char> read(size_t(n), 0);
+    std::vector<bool> named(size_t(n), false);
     for (int i = 2; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = entry.match(lines.at(i));
-        if (!m.hasMatch())
-            continue;
-        // A matched line counts even when it names an output the caller's
-        // array does not hold (00, or above n): it is an answer in the
-        // block's form, only its entry is not written outside 1..n.
-        any = true;
-        const int output = m.captured(1).toInt();
-        if (output < 1 || output > n)
-            continue;
-        inputs[output - 1] = static_cast<unsigned char>(m.captured(2).toInt());
+        int output = 0;
+        int input = 0;
+        if (!TwoNumberLine(lines.at(i), QLatin1Char(':'), output, input) || output < 1
+            || output > n || named[size_t(output - 1)] || input > maxInput)
+            return false;
+        named[size_t(output - 1)] = true;
+        read[size_t(output - 1)] = static_cast<unsigned char>(input);
     }
-    return any;
+    std::copy(read.begin(), read.end(), inputs);
+    return true;
 }
 
 bool ParseDottedQuad(const QString &command, const QString &reply, QString &text)

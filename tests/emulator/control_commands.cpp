@@ -2,6 +2,7 @@
 
 #include "byte_escape.h"
 
+#include <cstdint>
 #include <sstream>
 
 namespace emulator {
@@ -79,6 +80,13 @@ std::vector<std::string> ControlInterpreter::Handle(const std::string& text)
         result = SetFault(words);
     } else if (words[0] == "send" && words.size() >= 2) {
         line_.SendUnasked(UnescapeBytes(RestAfterWords(text, 1)));
+        result = kOk;
+    } else if (words[0] == "corrupt") {
+        result = Corrupt(words);
+    } else if (words[0] == "noise") {
+        result = Noise(words);
+    } else if (words[0] == "tally") {
+        Tally(out);
         result = kOk;
     } else if (words[0] == "state") {
         result = State(words, out);
@@ -208,6 +216,64 @@ std::string ControlInterpreter::SetFault(const std::vector<std::string>& words)
         || (words.size() == 4 && !ToInt(words[3], argument, 0, 100000)))
         return "error usage: fault <address> none|silent|noack|garbage|crlf|split|late|long|flood [n]";
     return line_.SetFault(address, fault, argument) ? kOk : "error no such unit";
+}
+
+// corrupt <command prefix...> <n>[-<m>] <byte> <mask>, or corrupt clear.
+std::string ControlInterpreter::Corrupt(const std::vector<std::string>& words)
+{
+    if (words.size() == 2 && words[1] == "clear") {
+        line_.Faults().ClearCorruptions();
+        return kOk;
+    }
+    const char* usage = "error usage: corrupt <command prefix> <n>[-<m>] <byte> <mask 0x01..0xff>";
+    if (words.size() < 5)
+        return usage;
+    const size_t n = words.size();
+    std::string prefix = words[1];
+    for (size_t i = 2; i + 3 < n; ++i)
+        prefix += " " + words[i];
+    const std::string& range = words[n - 3];
+    const size_t dash = range.find('-');
+    int first = 0;
+    int last = 0;
+    int byte = 0;
+    int mask = 0;
+    const std::string& maskText = words[n - 1];
+    if (!ToInt(range.substr(0, dash), first, 1, 1000000)
+        || (dash != std::string::npos && !ToInt(range.substr(dash + 1), last, first, 1000000))
+        || !ToInt(words[n - 2], byte, 0, 100000) || maskText.rfind("0x", 0) != 0
+        || maskText.size() != 4
+        || maskText.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos)
+        return usage;
+    mask = std::stoi(maskText.substr(2), nullptr, 16);
+    if (mask == 0)
+        return usage;
+    line_.Faults().AddCorruption(prefix, first, dash == std::string::npos ? first : last, byte,
+                                 static_cast<unsigned char>(mask));
+    return kOk;
+}
+
+// noise <bytes per million> <seed>, or noise off.
+std::string ControlInterpreter::Noise(const std::vector<std::string>& words)
+{
+    int rate = 0;
+    int seed = 0;
+    if (words.size() == 2 && words[1] == "off") {
+        line_.Faults().SetNoise(0, 0);
+        return kOk;
+    }
+    if (words.size() != 3 || !ToInt(words[1], rate, 0, 1000000)
+        || !ToInt(words[2], seed, 0, 999999999))
+        return "error usage: noise <bytes per million 0..1000000> <seed> | noise off";
+    line_.Faults().SetNoise(rate, std::uint32_t(seed));
+    return kOk;
+}
+
+void ControlInterpreter::Tally(std::vector<std::string>& out)
+{
+    const FaultTally& tally = line_.Faults().Tally();
+    for (const TallyField& field : kTallyFields)
+        out.push_back(std::string(field.name) + " " + std::to_string(tally.*field.count));
 }
 
 std::string ControlInterpreter::State(const std::vector<std::string>& words,

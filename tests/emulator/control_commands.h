@@ -24,6 +24,9 @@ private:
     std::string Add(const std::vector<std::string>& words);
     std::string Set(const std::vector<std::string>& words, const std::string& text);
     std::string SetFault(const std::vector<std::string>& words);
+    std::string Corrupt(const std::vector<std::string>& words);
+    std::string Noise(const std::vector<std::string>& words);
+    void Tally(std::vector<std::string>& out);
     std::string State(const std::vector<std::string>& words, std::vector<std::string>& out);
 
     SwitchLine& line_;

@@ -261,3 +261,35 @@ bool SwitchEmulator::clearLog()
 {
     return command("clearlog");
 }
+
+bool SwitchEmulator::corrupt(const QByteArray& prefix, int first, int last, int byte, quint8 mask)
+{
+    return command(QString("corrupt %1 %2-%3 %4 0x%5")
+                       .arg(QString::fromLatin1(prefix))
+                       .arg(first)
+                       .arg(last)
+                       .arg(byte)
+                       .arg(int(mask), 2, 16, QLatin1Char('0')));
+}
+
+bool SwitchEmulator::setNoise(int perMillion, quint32 seed)
+{
+    return perMillion > 0 ? command(QString("noise %1 %2").arg(perMillion).arg(seed))
+                          : command("noise off");
+}
+
+EmulatorTally SwitchEmulator::tally()
+{
+    EmulatorTally t;
+    QStringList lines;
+    if (!command("tally", &lines))
+        return t;
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(' ');
+        for (const emulator::TallyField& field : emulator::kTallyFields) {
+            if (parts.size() == 2 && parts[0] == QLatin1String(field.name))
+                t.*field.count = parts[1].toLong();
+        }
+    }
+    return t;
+}

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "line_faults.h"
+
 // How a unit misbehaves on the line (switchable while it runs).
 enum class EmulatorFault {
     None,    // answers normally
@@ -61,6 +63,9 @@ struct EmulatedUnitState {
     QByteArray version;
 };
 
+// What the line's byte faults have done since the emulator started.
+using EmulatorTally = emulator::FaultTally;
+
 struct EmulatorLogEntry {
     qint64 timeMs = 0;  // monotonic ms (platform::MonotonicMs) when its CR arrived
     QByteArray command; // without its CR
@@ -96,6 +101,15 @@ public:
     // Sends bytes to the host at once, as a line that babbles; dropped when
     // nobody has the line open.
     bool sendUnasked(const QByteArray& bytes);
+
+    // Byte faults of the line (any unit, or none, behind the address).
+    // Answers first..last (1 = the next) to commands beginning with prefix:
+    // byte `byte` of each, counted from the echo's first, XORed with mask.
+    bool corrupt(const QByteArray& prefix, int first, int last, int byte, quint8 mask);
+    // Each byte of every answer, with probability perMillion / 1e6, flipped
+    // in one bit, preceded by CR or LF, dropped or doubled; 0 ends it.
+    bool setNoise(int perMillion, quint32 seed);
+    EmulatorTally tally();
 
     // The unit's state; inputs == 0 when there is no such unit.
     EmulatedUnitState unitState(int address);

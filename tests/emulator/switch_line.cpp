@@ -62,7 +62,7 @@ void SwitchLine::HandleCommand(const std::string& command, std::int64_t now)
     if (!ParseUnitCommand(command, parsed) || !TwoDigitField(parsed.fields[0], address)
         || units_.empty() || (address != 0 && !Unit(address))) {
         // No unit takes it: only the line's echo comes back.
-        Schedule(now, echo);
+        SendAnswer(command, now, echo);
         return;
     }
 
@@ -87,13 +87,19 @@ void SwitchLine::HandleCommand(const std::string& command, std::int64_t now)
 
     FaultSetting& setting = faults_[answering];
     ReplyPlan plan = ShapeReply(setting.fault, setting.argument, echo, accepted, data);
-    Schedule(now, plan.now);
-    if (!plan.later.empty())
-        Schedule(now + plan.laterDelayMs, plan.later);
+    SendAnswer(command, now, plan.now, plan.later, plan.laterDelayMs);
     if (plan.flood && !setting.flooding) {
         setting.flooding = true;
         Schedule(now + kFloodIntervalMs, kFloodChunk, answering);
     }
+}
+
+void SwitchLine::SendAnswer(const std::string& command, std::int64_t now, std::string atOnce,
+                            std::string later, int laterDelayMs)
+{
+    lineFaults_.Apply(command, atOnce, later);
+    Schedule(now, std::move(atOnce));
+    Schedule(now + laterDelayMs, std::move(later));
 }
 
 void SwitchLine::Schedule(std::int64_t at, std::string bytes, int floodAddress)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "emulated_unit.h"
+#include "line_faults.h"
 #include "reply_shaping.h"
 
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
     // Time of the next pending output; -1 when none.
     std::int64_t NextDue() const;
 
+    // Byte faults of the line, over every answer (line_faults.h).
+    LineFaults& Faults() { return lineFaults_; }
+
     const std::vector<LogEntry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
     // Called with every command as it is logged.
@@ -62,6 +66,9 @@ private:
     };
 
     void HandleCommand(const std::string& command, std::int64_t now);
+    // Schedules an answer to command through the line's byte faults.
+    void SendAnswer(const std::string& command, std::int64_t now, std::string atOnce,
+                    std::string later = std::string(), int laterDelayMs = 0);
     void Schedule(std::int64_t at, std::string bytes, int floodAddress = 0);
 
     struct FaultSetting {
@@ -72,6 +79,7 @@ private:
 
     std::map<int, EmulatedUnit> units_;
     std::map<int, FaultSetting> faults_;
+    LineFaults lineFaults_;
     std::string partial_;
     std::vector<Pending> pending_; // kept sorted by time, stable
     std::vector<LogEntry> log_;

@@ -35,6 +35,9 @@ private slots:
     void faultModes();
     void splitReplyArrivesLater();
     void floodStopsWhenSwitchedOff();
+    void corruptsChosenBytes_data();
+    void corruptsChosenBytes();
+    void noiseIsSeededAndCounted();
     void sendsUnaskedBytes();
     void logsEveryCommandWithTime();
     void peerMayCloseAndReopen();
@@ -76,6 +79,8 @@ void TestSwitchEmulator::init()
     muteOnly.outputVolume = false;
     muteOnly.version = "V2 in:04 out:04";
     QVERIFY(emu_.addUnit(4, muteOnly));
+    QVERIFY(emu_.command("corrupt clear"));
+    QVERIFY(emu_.setNoise(0, 0));
     QVERIFY(emu_.clearLog());
     peer_.readFor(10); // nothing left over from the last test
 }
@@ -281,6 +286,89 @@ void TestSwitchEmulator::floodStopsWhenSwitchedOff()
     QCOMPARE(peer_.readFor(100), QByteArray());
 }
 
+// A corruption counts the answers to matching commands from when it is set,
+// at line level: the echo of an address no unit has is hit as well, and
+// other commands do not count.
+void TestSwitchEmulator::corruptsChosenBytes_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QByteArrayList>("exchange"); // command, reply, command, reply...
+    QTest::addColumn<int>("corrupted");
+
+    QTest::newRow("third echo of an empty address")
+        << QByteArray("RU 05") << 3 << 3 << 1 << 0x08
+        << QByteArrayList{"RU 05\r", "RU 05\r", "RU 05\r", "RU 05\r", "RU 01\r", "RU 01\r*\r04,08\r",
+                          "RU 05\r", "R] 05\r", "RU 05\r", "RU 05\r"}
+        << 1;
+    QTest::newRow("a data line of a block")
+        << QByteArray("GM 01") << 1 << 1 << 25 << 0x08
+        << QByteArrayList{"GM 01,00\r", "GM 01,00\r*\r01:01\r02:02\r03203\r04:04\r05:01\r06:02\r07:03\r08:04\r",
+                          "RO 01,03\r", "RO 01,03\r*\r03\r"}
+        << 1;
+    QTest::newRow("every try of one read")
+        << QByteArray("AR 01,02") << 1 << 3 << 11 << 0x10
+        << QByteArrayList{"AR 01,02\r", "AR 01,02\r*\r 0,50\r", "AR 01,03\r", "AR 01,03\r*\r00,50\r",
+                          "AR 01,02\r", "AR 01,02\r*\r 0,50\r", "AR 01,02\r", "AR 01,02\r*\r 0,50\r",
+                          "AR 01,02\r", "AR 01,02\r*\r00,50\r"}
+        << 3;
+    QTest::newRow("byte past the answer's end")
+        << QByteArray("RU 01") << 1 << 1 << 14 << 0x01
+        << QByteArrayList{"RU 01\r", "RU 01\r*\r04,08\r"} << 0;
+}
+
+void TestSwitchEmulator::corruptsChosenBytes()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, byte);
+    QFETCH(int, mask);
+    QFETCH(QByteArrayList, exchange);
+    QFETCH(int, corrupted);
+
+    const long before = emu_.tally().corrupted;
+    QVERIFY(emu_.corrupt(prefix, first, last, byte, quint8(mask)));
+    for (int i = 0; i + 1 < exchange.size(); i += 2)
+        COMPARE_REPLY(exchange.at(i), exchange.at(i + 1));
+    QCOMPARE(emu_.tally().corrupted - before, long(corrupted));
+}
+
+// Noise changes answers at the given rate, the same way again for the same
+// seed and the same commands, and says what it did.
+void TestSwitchEmulator::noiseIsSeededAndCounted()
+{
+    const QByteArray clean("RU 01\r*\r04,08\r");
+    const QByteArray commands = QByteArray("RU 01\r").repeated(40);
+    QByteArray runs[2];
+    EmulatorTally tallies[2];
+    for (int run = 0; run < 2; ++run) {
+        const EmulatorTally before = emu_.tally();
+        QVERIFY(emu_.setNoise(100000, 42)); // 1 byte in 10
+        QVERIFY(peer_.write(commands));
+        runs[run] = peer_.readExpecting(40 * clean.size() - 20, 2000, 100);
+        QVERIFY(emu_.setNoise(0, 0));
+        EmulatorTally& t = tallies[run];
+        t = emu_.tally();
+        for (const emulator::TallyField& field : emulator::kTallyFields)
+            t.*field.count -= before.*field.count;
+    }
+    QCOMPARE(runs[1], runs[0]);
+    const EmulatorTally& t = tallies[0];
+    QCOMPARE(t.noiseBytes, 40L * clean.size());
+    // 560 bytes at 1 in 10: every kind of change, none of them all.
+    for (long count : {t.flipped, t.crInserted, t.lfInserted, t.dropped, t.doubled})
+        QVERIFY2(count > 0 && count < 40, qPrintable(QString::number(count)));
+    QCOMPARE(long(runs[0].size()),
+             t.noiseBytes + t.crInserted + t.lfInserted + t.doubled - t.dropped);
+    QVERIFY(runs[0] != clean.repeated(40));
+    // Off again: answers whole.
+    COMPARE_REPLY("RU 01\r", clean);
+}
+
 // Bytes the test has the line send unasked reach the host as they are, and
 // the log, which holds what the host sent, stays empty.
 void TestSwitchEmulator::sendsUnaskedBytes()
@@ -378,6 +466,10 @@ void TestSwitchEmulator::controlRejectsBadInput_data()
     QTest::newRow("output 9 of 8") << "set 1 connect kvm 9 1";
     QTest::newRow("volume 100") << "set 1 volume out 1 100";
     QTest::newRow("fault name") << "fault 1 sleepy";
+    QTest::newRow("corrupt without prefix") << "corrupt 1 0 0x01";
+    QTest::newRow("corrupt range backwards") << "corrupt RU 01 3-2 0 0x01";
+    QTest::newRow("corrupt mask 0") << "corrupt RU 01 1 0 0x00";
+    QTest::newRow("noise above a million") << "noise 1000001 1";
     QTest::newRow("unknown") << "frobnicate";
 }
 

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool x = false, y = false, z = false;
     QString text;
     ParseTwoDigitValue(command, reply, a);
+    ParseTwoDigitValue(command, reply, a, 4);
     ParseUnitSize(command, reply, a, b);
     ParseMuteVolume(command, reply, x, y, z, a);
     ParseVersionLine(command, reply, text);
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n : {0, 1, 4, 32}) {
         unsigned char guarded[34];
         std::memset(guarded, 0xA5, sizeof guarded);
-        ParseBlock(command, reply, n, guarded + 1);
+        ParseBlock(command, reply, n, n == 0 ? 99 : n, guarded + 1);
         if (guarded[0] != 0xA5)
             std::abort();
         for (int i = n + 1; i < 34; ++i)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "emulator_control.h"
@@ -43,6 +44,7 @@ public:
     {
         auto* record = new SwitchState(comPort, unit);
         record->SetSize(quint8(inputs), quint8(outputs));
+        delete switchTable[comPort - 1][unit - 1];
         switchTable[comPort - 1][unit - 1] = record;
         return record;
     }
@@ -150,6 +152,7 @@ private slots:
         emu->removeUnit(1);
         emu->removeUnit(2);
         QVERIFY(emu->addUnit(1, kUnitInputs, kUnitOutputs));
+        QVERIFY(emu->command("corrupt clear"));
         QVERIFY(emu->clearLog());
         qputenv("COM1", emu->ptyPath().toLocal8Bit());
         monitor = new CommandMonitor;
@@ -258,6 +261,55 @@ private slots:
         QCOMPARE(readAfterDrain, QStringList({"AS 01,04,05\r*\r", "AA 01,02\r*\r"}));
     }
 
+    // A setting command reads until the line is quiet; an acknowledgement
+    // that comes after that (here: each try's "*" 300 ms after its echo, so
+    // that the second try takes the first one's and ends before its own
+    // arrives) is thrown away before the next command writes.
+    void lateSettingAnswerThrownAway()
+    {
+        QVERIFY(Fault(EmulatorFault::Split, 300));
+        QVERIFY(monitor->SendEA(1, 1, "10.0.0.9"));
+        QVERIFY(Fault(EmulatorFault::None));
+        bool echo = false;
+        QVERIFY(monitor->SendAS(1, 1, 5, 4, echo));
+
+        // The first read after the write of "AS" holds its own answer alone,
+        // and one try was enough.
+        const QVector<LineActivity>& steps = monitor->steps;
+        const auto write = std::find_if(steps.begin(), steps.end(), [](const LineActivity& step) {
+            return step.kind == LineActivity::Kind::Write && step.bytes.startsWith("AS ");
+        });
+        const auto read = std::find_if(write, steps.end(), [](const LineActivity& step) {
+            return step.kind == LineActivity::Kind::Read;
+        });
+        QVERIFY2(read != steps.end(), qPrintable(StepTexts(steps).join('|')));
+        QCOMPARE(read->bytes, QByteArray("AS 01,04,05\r*\r"));
+        QCOMPARE(emu->logCommands().count("AS 01,04,05"), 1);
+    }
+
+    // A reply whose echo names another command (here: another unit) fails
+    // its try, however right the rest of it looks; the next try's is taken.
+    void wrongEchoRefused_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(WrongEchoCases().size()); ++i)
+            QTest::newRow(WrongEchoCases()[i].prefix) << i;
+    }
+
+    void wrongEchoRefused()
+    {
+        QFETCH(int, index);
+        const WrongEchoCase& c = WrongEchoCases()[index];
+        // Unit address "01" in the echo of the first answer becomes "03".
+        QVERIFY(emu->corrupt(c.prefix, 1, 1, 4, 0x02));
+        bool echo = false;
+        QVERIFY(c.send(*monitor, echo));
+        QVERIFY(echo);
+        QCOMPARE(emu->logCommands(), Repeated(c.prefix, 2));
+        const QList<QList<QByteArray>> tries = ReadsByTry(monitor->steps);
+        QVERIFY(tries.value(0).value(0).startsWith(QByteArray(c.prefix).replace(3, 2, "03")));
+    }
+
     // ---- what a success stores ------------------------------------------------
 
     void storesOnSuccess_data()
@@ -347,12 +399,14 @@ private slots:
         QTest::addColumn<bool>("quick");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("writes");
-        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 4x8" << 1;
-        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 0x0" << 1;
-        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 0x0" << 3;
-        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 0x0" << 1;
-        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 0x0" << 3;
-        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 0x0" << 3;
+        // "heard": some byte came back in some try; only a silent line has none.
+        QTest::newRow("answers") << EmulatorFault::None << true << "1 echo=1 heard=1 4x8" << 1;
+        QTest::newRow("quick, silent") << EmulatorFault::Silent << true << "0 echo=0 heard=0 0x0" << 1;
+        QTest::newRow("silent") << EmulatorFault::Silent << false << "0 echo=0 heard=0 0x0" << 3;
+        QTest::newRow("quick, garbage") << EmulatorFault::Garbage << true << "0 echo=0 heard=1 0x0" << 3;
+        QTest::newRow("quick, echo alone") << EmulatorFault::NoAck << true << "0 echo=1 heard=1 0x0" << 1;
+        QTest::newRow("echo alone") << EmulatorFault::NoAck << false << "0 echo=1 heard=1 0x0" << 3;
+        QTest::newRow("CR LF line ends") << EmulatorFault::CrLf << false << "0 echo=1 heard=1 0x0" << 3;
     }
 
     void sizeProbe()
@@ -365,9 +419,33 @@ private slots:
         int inputs = -1;
         int outputs = -1;
         bool echo = false;
-        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, quick);
-        QCOMPARE(Outcome(ok, echo) + QString(" %1x%2").arg(inputs).arg(outputs), outcome);
+        bool heard = false;
+        const bool ok = monitor->SendRU(1, 1, inputs, outputs, echo, heard, quick);
+        QCOMPARE(Outcome(ok, echo) + QString(" heard=%1 %2x%3").arg(heard).arg(inputs).arg(outputs),
+                 outcome);
         QCOMPARE(emu->logCommands(), Repeated("RU 01", writes));
+    }
+
+    // A connection read that names an input the unit does not have is a
+    // garbled answer: refused at every try. A unit without a record may
+    // name any input a record holds.
+    void inputBeyondTheUnitsRefused()
+    {
+        QVERIFY(emu->setConnection(1, false, 2, 3));
+        monitor->AddRecord(1, 1, 2, kUnitOutputs);
+        int input = -1;
+        bool echo = false;
+        QVERIFY(!monitor->SendRO(1, 1, 2, input, echo));
+        QVERIFY(echo);
+        QCOMPARE(input, 0);
+        unsigned char inputs[kUnitOutputs] = {};
+        QVERIFY(!monitor->SendGM(1, 1, kUnitOutputs, inputs, echo));
+        QCOMPARE(emu->logCommands(), Repeated("RO 01,02", 3) + Repeated("GM 01,00", 3));
+
+        QVERIFY(emu->addUnit(2, kUnitInputs, kUnitOutputs));
+        QVERIFY(emu->setConnection(2, false, 2, 3));
+        QVERIFY(monitor->SendRO(1, 2, 2, input, echo));
+        QCOMPARE(input, 3);
     }
 
     // ---- block reads --------------------------------------------------------------
@@ -684,6 +762,33 @@ private:
             {"RM", TextRead(&SwitchMonitor::SendRM), "1 echo=1 255.255.255.0"},
             {"RG", TextRead(&SwitchMonitor::SendRG), "1 echo=1 192.168.1.1"},
             {"RT", TextRead(&SwitchMonitor::SendRT), "1 echo=1 300"},
+        };
+        return cases;
+    }
+
+    struct WrongEchoCase {
+        const char* prefix; // the command without its CR
+        std::function<bool(CommandMonitor&, bool& echo)> send;
+    };
+
+    static const std::vector<WrongEchoCase>& WrongEchoCases()
+    {
+        using M = CommandMonitor;
+        static const std::vector<WrongEchoCase> cases = {
+            {"CS 01,03,02", [](M& m, bool& e) { return m.SendCS(1, 1, 2, 3, e); }},
+            {"RO 01,02", [](M& m, bool& e) {
+                 int input = 0;
+                 return m.SendRO(1, 1, 2, input, e);
+             }},
+            {"GM 01,00", [](M& m, bool& e) {
+                 unsigned char inputs[kUnitOutputs] = {};
+                 return m.SendGM(1, 1, kUnitOutputs, inputs, e);
+             }},
+            {"RU 01", [](M& m, bool& e) {
+                 int inputs = 0;
+                 int outputs = 0;
+                 return m.SendRU(1, 1, inputs, outputs, e, false);
+             }},
         };
         return cases;
     }

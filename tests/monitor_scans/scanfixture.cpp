@@ -120,6 +120,13 @@ void ScriptedLine::Answer(const QString& command, const std::string& reply)
     answers[command.toStdString()] = reply;
 }
 
+void ScriptedLine::AnswerInTurn(const QString& command, const std::vector<std::string>& replies)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& queue = answersInTurn[command.toStdString()];
+    queue.insert(queue.end(), replies.begin(), replies.end());
+}
+
 QStringList ScriptedLine::Received()
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -146,9 +153,14 @@ void ScriptedLine::Run()
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 received << QString::fromStdString(command);
+                auto inTurn = answersInTurn.find(command);
                 const auto found = answers.find(command);
-                if (found != answers.end())
+                if (inTurn != answersInTurn.end() && !inTurn->second.empty()) {
+                    reply = inTurn->second.front();
+                    inTurn->second.pop_front();
+                } else if (found != answers.end()) {
                     reply = found->second;
+                }
             }
             if (!reply.empty())
                 line.send(reply);

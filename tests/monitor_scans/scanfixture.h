@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -106,6 +107,9 @@ public:
     bool ok() const { return line.ok(); }
     // command without its CR; reply as sent, CRs included.
     void Answer(const QString& command, const std::string& reply);
+    // The next receipts of command take these replies in turn (an empty one
+    // is silence), before the one Answer gave.
+    void AnswerInTurn(const QString& command, const std::vector<std::string>& replies);
     // Every command received so far, without CR.
     QStringList Received();
 
@@ -115,6 +119,7 @@ private:
     PtyLine line;
     std::mutex mutex;
     std::map<std::string, std::string> answers;
+    std::map<std::string, std::deque<std::string>> answersInTurn;
     QStringList received;
     std::atomic<bool> stopping{false};
     std::thread worker;

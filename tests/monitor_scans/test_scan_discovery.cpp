@@ -1,17 +1,23 @@
 // A full scan over four lines: the unit-1 probe on every port, every address
 // on a live port, one record for the one unit there, and its announcement
-// twice (after its refresh and in the closing loop).
+// twice (after its refresh and in the closing loop). A known unit's size,
+// checked by full scans.
 #include <QApplication>
 #include <QtTest>
 
+#include "model/msgbuilders.h"
 #include "model/switchstate.h"
+#include "model/switchstatetext.h"
 #include "scanfixture.h"
 
 class TestScanDiscovery : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
     void fullScanFindsOneUnit();
+    void sizeCheckedByFullScan_data();
+    void sizeCheckedByFullScan();
 };
 
 void TestScanDiscovery::fullScanFindsOneUnit()
@@ -66,6 +72,72 @@ void TestScanDiscovery::fullScanFindsOneUnit()
     QCOMPARE(monitor.traces, monitor.sent);
     // Outputs first, then inputs.
     QCOMPARE(monitor.SwitchEntries(), QStringList{QStringLiteral("COM2 - Switch 3 - Size: 8x4")});
+}
+
+void TestScanDiscovery::sizeCheckedByFullScan_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("silentAfterSize");
+    QTest::addColumn<QStringList>("sent"); // the beginnings of the lines
+    QTest::addColumn<QStringList>("entries");
+
+    const QString newSize = QStringLiteral("01:(c1;s1;i2;o2;");
+    QTest::newRow("full scan: the new size, no 02")
+        << true << false << QStringList{newSize} << QStringList{"COM1 - Switch 1 - Size: 2x2"};
+    QTest::newRow("known-switch scan keeps the record's")
+        << false << false << QStringList(2, QStringLiteral("01:(c1;s1;i4;o8;"))
+        << QStringList{"COM1 - Switch 1 - Size: 8x4"};
+    QTest::newRow("full scan, then two failed refreshes: gone")
+        << true << true << QStringList{BuildMsg02(1, 1)} << QStringList{};
+}
+
+// A known unit that reports another size in a full scan (a size read wrong
+// once, or a unit really reconfigured) is announced at its new size with a
+// fresh record whose capabilities are found again; it has not gone, so the
+// clients get no 02 for it unless it then stops answering.
+void TestScanDiscovery::sizeCheckedByFullScan()
+{
+    QFETCH(bool, full);
+    QFETCH(bool, silentAfterSize);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, entries);
+
+    PointComPortsNowhere();
+    SwitchEmulator line;
+    QString error;
+    QVERIFY2(StartEmulatorAs(line, 1, &error), qPrintable(error));
+    QVERIFY(line.addUnit(1, 2, 2));
+    QVERIFY(line.setConnection(1, false, 2, 1));
+
+    ScanMonitor monitor;
+    monitor.SetMaxComport(1);
+    SwitchState* old = monitor.AddRecord(1, 1, 4, 8);
+    SetAllCapabilities(*old, TriState::No);
+    old->SetKVMSwitching(TriState::Yes);
+    monitor.AddSwitchToList(SwitchStateToText(*old));
+
+    // The pass ends once it has passed the unit: the empty addresses after
+    // it tell nothing more.
+    monitor.show();
+    CommandWatch watch(monitor);
+    if (silentAfterSize)
+        watch.After("RU 01", 2, [&] { line.setFault(1, EmulatorFault::Silent); });
+    watch.After("RU 02", 1, [&] { monitor.close(); });
+    if (full)
+        monitor.FullScan();
+    else
+        monitor.KnownSwitchScan();
+
+    QCOMPARE(monitor.sent.size(), sent.size());
+    for (int i = 0; i < sent.size(); ++i)
+        QVERIFY2(monitor.sent.at(i).startsWith(sent.at(i)), qPrintable(monitor.sent.at(i)));
+    QCOMPARE(monitor.SwitchEntries(), entries);
+    if (full && !silentAfterSize) {
+        const SwitchState* record = monitor.Record(1, 1);
+        QVERIFY(record);
+        QCOMPARE(record->GetAudioSwitching().value, int(TriState::Yes));
+        QCOMPARE(int(record->GetKVMConnection(2)), 1);
+    }
 }
 
 QTEST_MAIN(TestScanDiscovery)

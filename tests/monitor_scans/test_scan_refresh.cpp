@@ -33,7 +33,7 @@ private slots:
 
     void refreshReadsUnit_data();
     void refreshReadsUnit();
-    void failingUnitZeroesValuesKeepsCapabilities();
+    void failingUnitKeepsValuesAndCapabilities();
     void refreshNeedsKnownUnit();
 };
 
@@ -129,9 +129,10 @@ void TestScanRefresh::refreshReadsUnit()
     }
 }
 
-// A unit that stops answering: every section is zeroed, capabilities that
-// were Yes stay Yes, the version is forgotten, and the refresh fails.
-void TestScanRefresh::failingUnitZeroesValuesKeepsCapabilities()
+// A unit that stops answering: no read writes anything, so every value,
+// the version and the type stay as they were, capabilities that were Yes
+// stay Yes, and the refresh fails.
+void TestScanRefresh::failingUnitKeepsValuesAndCapabilities()
 {
     SwitchEmulator emulator;
     QString error;
@@ -158,10 +159,10 @@ void TestScanRefresh::failingUnitZeroesValuesKeepsCapabilities()
         for (auto read : {&SwitchState::GetKVMConnection, &SwitchState::GetAudioConnection,
                           &SwitchState::GetInputVolume, &SwitchState::GetOutputVolume,
                           &SwitchState::GetInputMute, &SwitchState::GetOutputMute})
-            QCOMPARE(int((record->*read)(p)), 0);
+            QCOMPARE(int((record->*read)(p)), 1);
     }
-    QCOMPARE(record->GetVersionString(), QString());
-    QCOMPARE(record->GetType(), 0);
+    QCOMPARE(record->GetVersionString(), QStringLiteral("MX dim=2x2\r"));
+    QCOMPARE(record->GetType(), 2);
 }
 
 void TestScanRefresh::refreshNeedsKnownUnit()

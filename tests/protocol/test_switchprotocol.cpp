@@ -56,7 +56,7 @@ const std::vector<Reader> &Readers()
         });
         add(BuildGM(1), "01:03\r02:04\r", [](const QString &c, const QString &r) {
             unsigned char inputs[2] = {};
-            return ParseBlock(c, r, 2, inputs);
+            return ParseBlock(c, r, 2, 4, inputs);
         });
         const auto dottedQuad = [](const QString &c, const QString &r) {
             QString text;
@@ -220,25 +220,34 @@ void TestSwitchProtocol::parseAck()
 void TestSwitchProtocol::parseTwoDigitValue_data()
 {
     QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("maxValue");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("value");
-    QTest::newRow("value") << "RO 01,02\r*\r05\r" << true << 5;
-    QTest::newRow("text after the digits") << "RO 01,02\r*\r12 in\r" << true << 12;
-    QTest::newRow("one digit") << "RO 01,02\r*\r5\r" << false << 0;
-    QTest::newRow("digits not at the start") << "RO 01,02\r*\rx05\r" << false << 0;
-    QTest::newRow("leading blank") << "RO 01,02\r*\r 05\r" << false << 0;
-    QTest::newRow("no data line") << "RO 01,02\r*\r" << false << 0;
-    QTest::newRow("wrong echo") << "RO 01,03\r*\r05\r" << false << 0;
-    QTest::newRow("CR LF") << "RO 01,02\r\n*\r\n05\r\n" << false << 0;
+    QTest::newRow("value") << "RO 01,02\r*\r05\r" << 99 << true << 5;
+    QTest::newRow("the highest input") << "RO 01,02\r*\r04\r" << 4 << true << 4;
+    QTest::newRow("0, no input") << "RO 01,02\r*\r00\r" << 4 << true << 0;
+    QTest::newRow("above the unit's inputs") << "RO 01,02\r*\r05\r" << 4 << false << 0;
+    // The digits are the whole line: whatever follows them is a garbled
+    // byte, not a comment.
+    QTest::newRow("text after the digits") << "RO 01,02\r*\r12 in\r" << 99 << false << 0;
+    QTest::newRow("three digits") << "RO 01,02\r*\r123\r" << 99 << false << 0;
+    QTest::newRow("one digit") << "RO 01,02\r*\r5\r" << 99 << false << 0;
+    QTest::newRow("garbled digit") << "RO 01,02\r*\r0X\r" << 99 << false << 0;
+    QTest::newRow("digits not at the start") << "RO 01,02\r*\rx05\r" << 99 << false << 0;
+    QTest::newRow("leading blank") << "RO 01,02\r*\r 05\r" << 99 << false << 0;
+    QTest::newRow("no data line") << "RO 01,02\r*\r" << 99 << false << 0;
+    QTest::newRow("wrong echo") << "RO 01,03\r*\r05\r" << 99 << false << 0;
+    QTest::newRow("CR LF") << "RO 01,02\r\n*\r\n05\r\n" << 99 << false << 0;
 }
 
 void TestSwitchProtocol::parseTwoDigitValue()
 {
     QFETCH(QString, reply);
+    QFETCH(int, maxValue);
     QFETCH(bool, ok);
     QFETCH(int, value);
     int got = kStale;
-    QCOMPARE(ParseTwoDigitValue(BuildRO(1, 2), reply, got), ok);
+    QCOMPARE(ParseTwoDigitValue(BuildRO(1, 2), reply, got, maxValue), ok);
     QCOMPARE(got, value);
 }
 
@@ -249,8 +258,18 @@ void TestSwitchProtocol::parseUnitSize_data()
     QTest::addColumn<int>("inputs");
     QTest::addColumn<int>("outputs");
     QTest::newRow("size") << "RU 02\r*\r16,08\r" << true << 16 << 8;
-    QTest::newRow("one digit each") << "RU 02\r*\r4,4\r" << true << 4 << 4;
-    QTest::newRow("found inside the line") << "RU 02\r*\rsize 32,2 ok\r" << true << 32 << 2;
+    QTest::newRow("largest") << "RU 02\r*\r32,32\r" << true << 32 << 32;
+    QTest::newRow("smallest") << "RU 02\r*\r01,01\r" << true << 1 << 1;
+    // Sizes no record holds, and lines not of the exact form, are garbled
+    // answers.
+    QTest::newRow("flipped bit, 84 inputs") << "RU 02\r*\r84,08\r" << false << 0 << 0;
+    QTest::newRow("33 outputs") << "RU 02\r*\r04,33\r" << false << 0 << 0;
+    QTest::newRow("no inputs") << "RU 02\r*\r00,08\r" << false << 0 << 0;
+    QTest::newRow("garbled digit") << "RU 02\r*\r0X,45\r" << false << 0 << 0;
+    QTest::newRow("comma lost") << "RU 02\r*\r04408\r" << false << 0 << 0;
+    QTest::newRow("one digit each") << "RU 02\r*\r4,4\r" << false << 0 << 0;
+    QTest::newRow("text around") << "RU 02\r*\rsize 32,02 ok\r" << false << 0 << 0;
+    QTest::newRow("byte doubled") << "RU 02\r*\r04,088\r" << false << 0 << 0;
     QTest::newRow("no comma") << "RU 02\r*\r4x4\r" << false << 0 << 0;
     QTest::newRow("echo only") << "RU 02\r" << false << 0 << 0;
     QTest::newRow("star missing") << "RU 02\r16,08\r" << false << 0 << 0;
@@ -281,7 +300,6 @@ void TestSwitchProtocol::parseMuteVolume_data()
     QTest::newRow("muted, 45") << "01,45\r" << true << true << true << true << 45;
     QTest::newRow("not muted, 0") << "00,00\r" << true << true << true << false << 0;
     QTest::newRow("99") << "00,99\r" << true << true << true << false << 99;
-    QTest::newRow("one-digit volume") << "00,7\r" << true << true << true << false << 7;
     QTest::newRow("nothing supported") << "XX,XX\r" << true << false << false << false << 0;
     QTest::newRow("mute only") << "01,XX\r" << true << true << false << true << 0;
     QTest::newRow("volume only") << "XX,30\r" << true << false << true << false << 30;
@@ -294,6 +312,10 @@ void TestSwitchProtocol::parseMuteVolume_data()
     QTest::newRow("signed volume") << "01,+5\r" << false << false << false << false << 0;
     QTest::newRow("volume with a blank") << "01,45 \r" << false << false << false << false << 0;
     QTest::newRow("no comma") << "0145\r" << false << false << false << false << 0;
+    QTest::newRow("garbled mute digit") << "0X,45\r" << false << false << false << false << 0;
+    QTest::newRow("garbled volume digit") << "01,4X\r" << false << false << false << false << 0;
+    QTest::newRow("one-digit volume") << "00,7\r" << false << false << false << false << 0;
+    QTest::newRow("semicolon for comma") << "01;45\r" << false << false << false << false << 0;
 }
 
 void TestSwitchProtocol::parseMuteVolume()
@@ -348,24 +370,29 @@ void TestSwitchProtocol::parseBlock_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("inputs"); // n entries after the call
 
+    // The unit has 4 inputs. A refused answer writes nothing at all, not
+    // even the entries of its good lines.
     const QString head = "GM 01,00\r*\r";
     const char s = char(kStale);
+    const QByteArray untouched2(2, s);
+    const QByteArray untouched3(3, s);
     QTest::newRow("two outputs") << 2 << head + "01:03\r02:04\r" << true << QByteArray("\x03\x04");
-    QTest::newRow("too few lines for n") << 3 << head + "01:03\r02:04\r" << false
-                                         << QByteArray(3, s);
+    QTest::newRow("any order, input 0 for none") << 3 << head + "03:01\r01:02\r02:00\r" << true
+                                                 << QByteArray("\x02\x00\x01", 3);
+    QTest::newRow("too few lines for n") << 3 << head + "01:03\r02:04\r" << false << untouched3;
     QTest::newRow("too many lines for n") << 1 << head + "01:03\r02:04\r" << false
                                           << QByteArray(1, s);
-    QTest::newRow("any order, text around") << 3 << head + "o 03:01 x\r01:02\rbad\r" << true
-                                            << QByteArray("\x02") + s + "\x01";
-    QTest::newRow("no line matches") << 2 << head + "1:3\rxx\r" << false << QByteArray(2, s);
-    // Lines naming outputs the array does not hold are skipped.
-    QTest::newRow("output 00 skipped") << 2 << head + "00:05\r02:04\r" << true
-                                       << QByteArray(1, s) + "\x04";
-    QTest::newRow("output above n skipped") << 2 << head + "01:03\r03:09\r" << true
-                                            << QByteArray("\x03") + s;
-    // Still an answer in the block's form: true, and nothing written.
-    QTest::newRow("only foreign outputs") << 2 << head + "00:05\r99:04\r" << true
-                                          << QByteArray(2, s);
+    QTest::newRow("colon garbled") << 3 << head + "01:01\r02:02\r03203\r" << false << untouched3;
+    QTest::newRow("output named twice, one missing") << 2 << head + "01:03\r01:04\r" << false
+                                                     << untouched2;
+    QTest::newRow("output 00") << 2 << head + "00:05\r02:04\r" << false << untouched2;
+    QTest::newRow("output above n") << 2 << head + "01:03\r03:02\r" << false << untouched2;
+    QTest::newRow("input above the unit's") << 2 << head + "01:03\r02:05\r" << false
+                                            << untouched2;
+    QTest::newRow("garbled digit") << 2 << head + "01:03\r02:0X\r" << false << untouched2;
+    QTest::newRow("text around") << 2 << head + "o 01:03 x\r02:04\r" << false << untouched2;
+    QTest::newRow("byte dropped") << 2 << head + "01:03\r02:4\r" << false << untouched2;
+    QTest::newRow("one digit each") << 2 << head + "1:3\r2:4\r" << false << untouched2;
     QTest::newRow("wrong echo") << 1 << "GB 01,00\r*\r01:03\r" << false << QByteArray(1, s);
     QTest::newRow("CR LF") << 1 << "GM 01,00\r\n*\r\n01:03\r\n" << false << QByteArray(1, s);
 }
@@ -380,7 +407,7 @@ void TestSwitchProtocol::parseBlock()
     // Guard bytes after the n entries show any write outside the array.
     const int guard = 128;
     std::vector<unsigned char> array(size_t(n + guard), kStale);
-    QCOMPARE(ParseBlock(BuildGM(1), reply, n, array.data()), ok);
+    QCOMPARE(ParseBlock(BuildGM(1), reply, n, 4, array.data()), ok);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(array.data()), n), inputs);
     QCOMPARE(std::count(array.begin() + n, array.end(), kStale), long(guard));
 }
