@@ -15,10 +15,11 @@
 // O_WRONLY | O_APPEND), never through a link; with `create`, a file that is
 // not there is made (never over one that appeared meanwhile) with the mode
 // under the kernel's umask or the folder's default ACL. The descriptor,
-// with what it opened in `info`; -1 with the reason in `error`, and
-// `missing` set when there was no file and none was made.
+// with what it opened in `info` and `made` set when this call made it; -1
+// with the reason in `error`, and `missing` set when there was no file and
+// none was made.
 int OpenOwnFile(const QByteArray& path, int flags, bool create, mode_t mode, struct stat& info, QString& error,
-                bool* missing = nullptr);
+                bool* missing = nullptr, bool* made = nullptr);
 
 // Removes the name when it still names the file opened (`info`); the
 // error number, or 0.
