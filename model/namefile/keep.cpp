@@ -10,7 +10,8 @@
 bool KeepNameFileAside(const QByteArray& path, const NameFileContents& contents, QByteArray& keptPath,
                        QString& error)
 {
-    const QByteArray infix = ".unreadable-" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + '-';
+    const QByteArray infix =
+        ".unreadable-" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + '-';
     // The copy is readable by whom the file was.
     if (contents.readable)
         return WriteNumberedFile(path + infix, contents.bytes,

@@ -2,7 +2,8 @@
 // other users may write: a name there may be a symbolic link to a file of
 // the user's, a hard link to one, or another user's file. Such a file is
 // never opened, shown or removed: only a regular file owned by this user
-// and known by this one name is.
+// and known by this one name is. The port-name file that the user's own
+// rights keep from reading is moved aside the same way (keep.h).
 #pragma once
 
 #include <QByteArray>

@@ -299,7 +299,8 @@ void TestNameFileMembers::onlyTheUsersOwnFileIsMoved()
     QCOMPARE(::lstat(path.constData(), &was), 0);
 
     const QString out = members.Run(SharedMembers::A, 022, m_self, {kSaveRun, file, QStringLiteral("A's")});
-    const QStringList moved = shared.entryList({QStringLiteral("config.dat.unreadable-*")}, QDir::AllEntries | QDir::System);
+    const QStringList moved =
+        shared.entryList({QStringLiteral("config.dat.unreadable-*")}, QDir::AllEntries | QDir::System);
     if (said.isEmpty()) {
         QVERIFY2(Said(out, QStringLiteral("saved")), qPrintable(out));
         QCOMPARE(moved.size(), 1);
