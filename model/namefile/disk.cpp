@@ -69,15 +69,17 @@ int FillNew(int fd, const QByteArray& name, const QByteArray& bytes, int failure
     return failure;
 }
 
-int WriteNew(const QByteArray& name, const QByteArray& bytes, mode_t mode, gid_t group)
+int WriteNew(const QByteArray& name, const QByteArray& bytes, const CopyRights& rights)
 {
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return errno;
-    // A group the user is no member of stays the user's own.
-    if (group != gid_t(-1)) {
-        [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), group);
-    }
+    if (!rights.acl.isEmpty())
+        return FillNew(fd, name, bytes, GiveCopyTheAcl(fd, rights));
+    // A group the user is no member of stays the user's own, and gets none
+    // of the rights the file's group has.
+    const bool grouped = rights.group == gid_t(-1) || ::fchown(fd, uid_t(-1), rights.group) == 0;
+    const mode_t mode = grouped ? rights.mode : rights.mode & ~mode_t(070);
     return FillNew(fd, name, bytes, ::fchmod(fd, mode) == 0 ? 0 : errno);
 }
 
@@ -107,21 +109,24 @@ bool PutUnderFreeName(const QByteArray& stem, const std::function<int(const QByt
     return false;
 }
 
-bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, gid_t group,
+bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, const CopyRights& rights,
                        QByteArray& written, QString& error)
 {
     return PutUnderFreeName(
-        stem, [&](const QByteArray& name) { return WriteNew(name, bytes, mode, group); }, written, error);
+        stem, [&](const QByteArray& name) { return WriteNew(name, bytes, rights); }, written, error);
 }
 
-bool MakeNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, QByteArray& made,
+bool MakeNumberedFile(const QByteArray& stem, const QByteArray& bytes, const CopyRights& rights, QByteArray& made,
                       QString& error)
 {
     return PutUnderFreeName(
         stem,
         [&](const QByteArray& name) {
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-            return fd < 0 ? errno : FillNew(fd, name, bytes, 0);
+            const int fd =
+                ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, rights.mode);
+            if (fd < 0)
+                return errno;
+            return FillNew(fd, name, bytes, rights.acl.isEmpty() ? 0 : GiveCopyTheAcl(fd, rights));
         },
         made, error);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <sys/types.h>
 
+#include "model/namefile/copyrights.h"
+
 // The system's own words for an error number.
 QString SystemReason(int error);
 
@@ -30,15 +32,17 @@ bool PutUnderFreeName(const QByteArray& stem, const std::function<int(const QByt
                       QByteArray& placed, QString& error);
 
 // Writes the bytes to a new file under the first free "<stem><n>" (a file
-// there is never written over), on disk with its folder; it gets the mode
-// and, where the user may give it that, the group (gid_t(-1): the user's
-// own).
-bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, gid_t group,
+// there is never written over), on disk with its folder; a copy of the
+// port-name file, with its rights (copyrights.h): its mode and, where the
+// user may give it that, its group (else the group gets nothing), or its
+// ACL.
+bool WriteNumberedFile(const QByteArray& stem, const QByteArray& bytes, const CopyRights& rights,
                        QByteArray& written, QString& error);
 
 // The same for a file any program could make there: the mode under the
-// kernel's umask or the folder's default ACL, the group the folder gives.
-bool MakeNumberedFile(const QByteArray& stem, const QByteArray& bytes, mode_t mode, QByteArray& made,
+// kernel's umask or the folder's default ACL, the group the folder gives;
+// where the port-name file has an ACL, that instead.
+bool MakeNumberedFile(const QByteArray& stem, const QByteArray& bytes, const CopyRights& rights, QByteArray& made,
                       QString& error);
 
 // The path or file name as the user reads it in a message.

@@ -8,7 +8,8 @@
 
 #include "model/namefile/read.h"
 
-// A copy of the bytes read, or, for a file that could not be read, the
-// file itself moved. `keptPath` names the copy.
+// A copy of the bytes read, with the file's rights (copyrights.h), or, for
+// the user's own file that could not be read, the file itself moved while
+// it is still the file read. `keptPath` names the copy.
 bool KeepNameFileAside(const QByteArray& path, const NameFileContents& contents, QByteArray& keptPath,
                        QString& error);

@@ -58,14 +58,14 @@ bool MakeFolder(const QString& folder, QString& error)
     return false;
 }
 
-QString WriteNewIn(const QString& folder, const QString& base, const QByteArray& bytes, mode_t mode,
+QString WriteNewIn(const QString& folder, const QString& base, const QByteArray& bytes, const CopyRights& rights,
                    QString& error)
 {
     if (!MakeFolder(folder, error))
         return QString();
     QByteArray made;
     QString reason;
-    if (!MakeNumberedFile(QFile::encodeName(QDir(folder).filePath(base)), bytes, mode, made, reason)) {
+    if (!MakeNumberedFile(QFile::encodeName(QDir(folder).filePath(base)), bytes, rights, made, reason)) {
         error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), reason);
         return QString();
     }
@@ -77,14 +77,22 @@ QString AppendIn(const QString& folder, const QString& name, const QByteArray& b
     if (!MakeFolder(folder, error))
         return QString();
     const QString path = QDir(folder).filePath(name);
+    const QByteArray file = QFile::encodeName(path);
     struct stat info {};
     QString reason;
-    const int fd = OpenOwnFile(QFile::encodeName(path), O_WRONLY | O_APPEND, true, 0600, info, reason);
+    bool made = false;
+    const int fd = OpenOwnFile(file, O_WRONLY | O_APPEND, true, 0600, info, reason, nullptr, &made);
     // One write in append mode: notes of two ends of the user's at once do
     // not mix. Synced: the end may be followed by a power-off.
     int failure = fd < 0 ? 0 : WriteAll(fd, bytes);
     if (fd >= 0 && failure == 0 && ::fsync(fd) != 0)
         failure = errno;
+    // The notes go elsewhere: a file this attempt made is not left behind
+    // (empty, or with part of them); one grown past them holds another end's
+    // notes too, and stays.
+    struct stat now {};
+    if (failure != 0 && made && ::fstat(fd, &now) == 0 && now.st_size <= off_t(bytes.size()))
+        RemoveOwnFile(file, info);
     if (fd >= 0)
         ::close(fd);
     if (failure != 0)
@@ -198,13 +206,13 @@ QString InFirstFolder(const QString& fileName, QString* error,
 
 } // namespace
 
-QString WriteApartFromNameFile(const QString& fileName, const QString& stem, const QByteArray& bytes, mode_t mode,
-                               QString* error)
+QString WriteApartFromNameFile(const QString& fileName, const QString& stem, const QByteArray& bytes,
+                               const CopyRights& rights, QString* error)
 {
     const QString base = QFileInfo(fileName).fileName() + QLatin1Char('.') + stem + QLatin1Char('-')
         + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
     return InFirstFolder(fileName, error, [&](const QString& folder, QString& reason) {
-        return WriteNewIn(folder, base, bytes, mode, reason);
+        return WriteNewIn(folder, base, bytes, rights, reason);
     });
 }
 

@@ -11,13 +11,16 @@
 
 #include <sys/types.h>
 
+#include "model/namefile/copyrights.h"
+
 // Writes the bytes to a new file "<file>.<stem>-<date>-<n>" (the first n
 // not taken; an existing file or link is never written over), synced to
-// disk, with the mode under the kernel's umask or the folder's default
-// ACL. The path written, or empty with the reasons of both places in
-// `error`.
-QString WriteApartFromNameFile(const QString& fileName, const QString& stem, const QByteArray& bytes, mode_t mode,
-                               QString* error = nullptr);
+// disk, with the mode of `rights` under the kernel's umask or the folder's
+// default ACL, or with the port-name file's ACL where it has one
+// (copyrights.h). The path written, or empty with the reasons of both
+// places in `error`.
+QString WriteApartFromNameFile(const QString& fileName, const QString& stem, const QByteArray& bytes,
+                               const CopyRights& rights, QString* error = nullptr);
 
 // Adds a note (a paragraph of text) for the user's next start to
 // "<file>.end-notes-<user ID>", a file only the user may read. The path

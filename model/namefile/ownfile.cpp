@@ -43,10 +43,12 @@ int Checked(int fd, struct stat& info, QString& error)
 } // namespace
 
 int OpenOwnFile(const QByteArray& path, int flags, bool create, mode_t mode, struct stat& info, QString& error,
-                bool* missing)
+                bool* missing, bool* made)
 {
     if (missing)
         *missing = false;
+    if (made)
+        *made = false;
     // A name that changes between the look and the open is looked at again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (::lstat(path.constData(), &info) != 0) {
@@ -64,6 +66,8 @@ int OpenOwnFile(const QByteArray& path, int flags, bool create, mode_t mode, str
                 const int own = Checked(fd, info, error);
                 if (own < 0)
                     ::unlink(path.constData());
+                else if (made)
+                    *made = true;
                 return own;
             }
             if (errno == EEXIST)

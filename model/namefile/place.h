@@ -12,5 +12,8 @@ struct NameFilePlace {
 };
 
 // False, with the reason, for a link whose target is missing or cannot be
-// reached: the names then wait, and nothing is made in the link's place.
+// reached, and for another user's link that may not be followed (one not
+// of root's or the folder's owner's, to a file its owner does not own):
+// the names then wait, and nothing is made or locked in the link's place
+// or the target's folder.
 bool LocateNameFile(const QString& fileName, NameFilePlace& place, QString& error);

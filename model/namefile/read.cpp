@@ -13,26 +13,47 @@
 
 namespace {
 
-// A file that is there but is no name file for these reasons may be moved
-// aside; any other failure says nothing of the file.
-bool NotForUs(int error)
+// What is under the name when it is not a regular file.
+QString KindOf(mode_t mode)
 {
-    return error == EACCES || error == EPERM || error == ENXIO || error == EISDIR;
+    if (S_ISDIR(mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("symbolic link");
+    return QStringLiteral("special file");
 }
 
-// A file there that cannot be read: one that is no name file may be moved
-// aside; one behind a link, or one failing for any other cause, fails the
-// save and stays.
+// The user's own regular file cannot be read. One that its rights keep
+// from reading is no name file and may be moved aside; any other failure
+// says nothing of the file, and one behind a link is not the user's to
+// move: the save fails and the file stays.
 bool Unreadable(const NameFilePlace& place, NameFileContents& contents, int failure, QString& error)
 {
-    qCDebug(debugTrace) << "vbe: didnt open file";
     contents.readError = SystemReason(failure);
-    if (place.link || !NotForUs(failure)) {
+    if (place.link || (failure != EACCES && failure != EPERM)) {
         error = QStringLiteral("it cannot be read (%1)").arg(contents.readError);
         return false;
     }
     contents.readable = false;
     return true;
+}
+
+// Why another user's file may not be read: its permissions, or its ACL
+// where it has one (the mode's group bits are then the ACL's mask).
+QString KeptOut(const QByteArray& path, const struct stat& info)
+{
+    const QString mode = QString::number(info.st_mode & 07777, 8).rightJustified(4, '0');
+    if (::getxattr(path.constData(), kAccessAcl, nullptr, 0) > 0)
+        return QStringLiteral("it belongs to %1, and its ACL keeps this user from reading it (its permissions: %2)")
+            .arg(UserName(info.st_uid), mode);
+    return QStringLiteral("it belongs to %1, and its permissions (%2) keep this user from reading it")
+        .arg(UserName(info.st_uid), mode);
 }
 
 int ReadAll(int fd, QByteArray& bytes, off_t sizeHint)
@@ -77,30 +98,33 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
 {
     contents = NameFileContents();
     struct stat info {};
-    if (::stat(place.path.constData(), &info) != 0) {
+    // Never through a link: the place is the file itself (a link was
+    // followed, and checked, when it was located).
+    if (::lstat(place.path.constData(), &info) != 0) {
         if (errno == ENOENT && !place.link)
             return true;
         error = QStringLiteral("it cannot be read (%1)").arg(SystemReason(errno));
         return false;
     }
     contents.exists = true;
-    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
-        error = QStringLiteral("it is not a file but a %1").arg(S_ISFIFO(info.st_mode) ? "named pipe" : "device");
+    contents.device = info.st_dev;
+    contents.inode = info.st_ino;
+    if (!S_ISREG(info.st_mode)) {
+        qCDebug(debugTrace) << "vbe: didnt open file";
+        error = QStringLiteral("it is not a file but a %1").arg(KindOf(info.st_mode));
         return false;
     }
-    if (!S_ISREG(info.st_mode))
-        return Unreadable(place, contents, S_ISDIR(info.st_mode) ? EISDIR : ENXIO, error);
-    const int fd = ::open(place.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(place.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT && !place.link) {
             contents.exists = false;
             return true;
         }
+        qCDebug(debugTrace) << "vbe: didnt open file";
         // Another user's file that its rights keep from this one is theirs
         // to keep: moved aside, its owner would find no names and no word.
         if ((errno == EACCES || errno == EPERM) && info.st_uid != ::geteuid()) {
-            error = QStringLiteral("it belongs to %1, and its permissions (%2) keep this user from reading it")
-                        .arg(UserName(info.st_uid), QString::number(info.st_mode & 07777, 8).rightJustified(4, '0'));
+            error = KeptOut(place.path, info);
             return false;
         }
         return Unreadable(place, contents, errno, error);
@@ -122,6 +146,8 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
     contents.group = info.st_gid;
     contents.mode = info.st_mode & 07777;
     contents.links = info.st_nlink;
+    contents.device = info.st_dev;
+    contents.inode = info.st_ino;
     ParsedNameFile parsed = ParseNameFileText(DecodeNameFileBytes(contents.bytes, contents.exact));
     contents.parsed = parsed.parsed;
     contents.skipped = parsed.skipped;

@@ -13,11 +13,11 @@
 
 struct NameFileContents {
     bool exists = false;
-    // False for a file that is there but can be no name file: the user's
-    // own that its permissions keep from reading, or not a file at all (a
-    // socket, a folder). Such a file is moved aside as it is before a save
-    // writes a new one; another user's file that this one may not read
-    // fails the read instead.
+    // False for the user's own regular file that its permissions keep
+    // from reading: it is moved aside as it is (if it is still the file
+    // read: `device`, `inode`) before a save writes a new one. Anything
+    // else there that cannot be read (another user's file, a folder, a
+    // socket) fails the read instead, and stays.
     bool readable = true;
     QString readError; // why not, in the system's words
     QByteArray bytes;  // the file as read
@@ -26,6 +26,8 @@ struct NameFileContents {
     gid_t group = 0;
     mode_t mode = 0;
     nlink_t links = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
     QByteArray acl; // its access ACL as the system keeps it; empty: none
     // Every byte was UTF-8: written back, the text stays the same bytes.
     bool exact = true;
@@ -38,12 +40,13 @@ struct NameFileContents {
 // The extended attribute that holds a file's access ACL.
 extern const char kAccessAcl[];
 
-// Reads the file at the place. Only a regular file is opened, without
-// waiting on it. False, with the reason, when the file cannot be read for
-// a cause that says nothing of the file (too many open files, a stale or
-// failing disk), when it is a pipe or a device, when it is another user's
-// that this one may not read, or when a link's target cannot be read: a
-// save must then fail and move nothing.
+// Reads the file at the place. Only a regular file is opened, never
+// through a link and without waiting on it. False, with the reason, when
+// the file cannot be read for a cause that says nothing of the file (too
+// many open files, a stale or failing disk), when it is no regular file
+// (a folder, a pipe, a socket, a device), when it is another user's that
+// this one may not read, or when a link's target cannot be read: a save
+// must then fail and move nothing.
 bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error);
 
 // True when writing the records back would drop or change something the

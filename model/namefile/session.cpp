@@ -77,9 +77,11 @@ QString FinishNameFileEnd(const QString& fileName)
             ApplyNameChange(records, change);
         const QByteArray bytes = NameFileBytes(records);
         // Readable by whom the port-name file was.
-        const mode_t mode = read && read->exists ? (read->mode & 0666) : 0666;
+        CopyRights rights;
+        if (read && read->exists)
+            rights = CopyRights{read->mode & 0666, read->group, read->owner, read->acl};
         QString error;
-        apart = WriteApartFromNameFile(fileName, QStringLiteral("unsaved"), bytes, mode, &error);
+        apart = WriteApartFromNameFile(fileName, QStringLiteral("unsaved"), bytes, rights, &error);
         if (apart.isEmpty()) {
             // Nowhere to put them: standard error (the journal) is the last
             // place that keeps them.

@@ -5,11 +5,15 @@
  *   FAKEFS_FLOCK=EBADF      exclusive locks only through a descriptor open
  *                           for writing (NFS): others fail with EBADF;
  *   FAKEFS_FALLOCATE=1      no room can be reserved: fallocate fails with
- *                           EOPNOTSUPP.
+ *                           EOPNOTSUPP;
+ *   FAKEFS_FULL=<folder>    the disk of that folder is full: a write to a
+ *                           file in it fails with ENOSPC.
  * Anything else goes to the system as it is. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -55,4 +59,28 @@ int fallocate(int fd, int mode, off_t offset, off_t length)
 int fallocate64(int fd, int mode, off_t offset, off_t length)
 {
     return Fallocate(fd, mode, offset, length);
+}
+
+/* True when the descriptor is a file right in the folder. */
+static int InFolder(int fd, const char* folder)
+{
+    char link[64];
+    char path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n < 0)
+        return 0;
+    path[n] = '\0';
+    const size_t length = strlen(folder);
+    return strncmp(path, folder, length) == 0 && path[length] == '/' && !strchr(path + length + 1, '/');
+}
+
+ssize_t write(int fd, const void* buffer, size_t count)
+{
+    const char* full = getenv("FAKEFS_FULL");
+    if (full && *full && InFolder(fd, full)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return (ssize_t)syscall(SYS_write, fd, buffer, count);
 }

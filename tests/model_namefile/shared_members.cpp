@@ -16,7 +16,8 @@ struct Identity {
     const char* home;
 };
 
-const Identity kMembers[] = {{65534, 65534, "home-a"}, {4302, 4302, "home-b"}};
+const Identity kMembers[] = {
+    {65534, 65534, "home-a"}, {4302, 4302, "home-b"}, {4303, 4303, "home-c"}, {4304, 4304, "home-d"}};
 constexpr gid_t kSharedGroup = 4342;
 
 } // namespace

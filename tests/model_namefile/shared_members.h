@@ -1,13 +1,13 @@
-// Two members, A and B, of one group that shares a working folder, as a
+// Members A, B, C and D of one group that shares a working folder, as a
 // test running as root sets them up: the folder belongs to the group, is
 // setgid and writable by it (2775); each member has a home of its own
-// (HOME and the XDG folders point there), and a program runs as either
+// (HOME and the XDG folders point there), and a program runs as any
 // member, at the umask given, in the shared folder.
 //
-// A is user 65534, a user the system names ("nobody" on Debian); B is a
-// user number the system has no name for. Each has a primary group of its
-// own and the shared group as its only other one, so neither passes a
-// check as the other. Only root can set this up: Possible() says whether
+// A is user 65534, a user the system names ("nobody" on Debian); B, C and
+// D are user numbers the system has no name for. Each has a primary group
+// of its own and the shared group as its only other one, so none passes a
+// check as another. Only root can set this up: Possible() says whether
 // this test can.
 #pragma once
 
@@ -22,12 +22,12 @@
 
 class SharedMembers {
 public:
-    enum Member { A, B };
+    enum Member { A, B, C, D };
 
     static bool Possible();
 
     // Makes the folders and copies the programs (by their paths) where
-    // both members reach them; Error() then says what failed, if anything.
+    // every member reaches them; Error() then says what failed, if anything.
     explicit SharedMembers(const QStringList& programs);
 
     const QString& Error() const { return m_error; }

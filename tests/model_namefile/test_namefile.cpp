@@ -228,11 +228,10 @@ private slots:
         QTEST(records.first().inputNames.at(0), "input1");
     }
 
-    // A file that exists but cannot be read is moved aside, as it is, before
-    // a new one is written. Tests may run as root, which reads any regular
-    // file, so the unreadable file is a socket: it exists and cannot be
-    // opened.
-    void unreadableFileIsKeptAside()
+    // Something under the name that is no file (here a socket, which even
+    // root cannot open) is no name file of the user's to move aside: it
+    // cannot be read or written, the save fails and it stays.
+    void notAFileStays()
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
@@ -247,16 +246,17 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
         QVERIFY(ReadNameFile(path, &readable).isEmpty());
         QVERIFY(!readable);
+        QString error;
+        QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
+        QVERIFY(!WriteNameFile(path, {}, &error));
+        QVERIFY2(error.contains(QStringLiteral("not a file but a socket")), qPrintable(error));
         auto s = MakeSwitch(1, 1, 1, "V");
         QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
         QTest::ignoreMessage(QtDebugMsg, "vbe: didnt open file");
         s->ApplyNamesFromFile(cpath.constData());
         ::close(fd);
-        const QStringList kept = QDir(dir.path()).entryList({"config.dat.unreadable-*"}, QDir::System);
-        QCOMPARE(kept.size(), 1);
-        QVERIFY(!QFileInfo(dir.filePath(kept.first())).isFile());
-        QCOMPARE(ReadNameFile(path).size(), 1);
-        QFile::remove(dir.filePath(kept.first()));
+        QCOMPARE(QDir(dir.path()).entryList({"config.dat.*"}, QDir::System), QStringList());
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     }
 
     void tagContent_data()

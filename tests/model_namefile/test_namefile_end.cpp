@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -97,6 +98,8 @@ private slots:
     void notesShowOnce();
     void notesNotOursAreLeftAlone_data();
     void notesNotOursAreLeftAlone();
+    void notesGoElsewhereFromAFullDisk_data();
+    void notesGoElsewhereFromAFullDisk();
     void longNotesShowTheNewest_data();
     void longNotesShowTheNewest();
     void membersTakeOnlyTheirOwnNotes_data();
@@ -198,14 +201,49 @@ void TestNameFileEnd::notesNotOursAreLeftAlone()
     QCOMPARE(TakeNameFileNotes(file), QString());
 }
 
+void TestNameFileEnd::notesGoElsewhereFromAFullDisk_data()
+{
+    QTest::addColumn<QByteArray>("earlier"); // notes beside the file before; "" none
+    QTest::newRow("no notes beside the file") << QByteArray();
+    QTest::newRow("earlier notes beside the file") << QByteArray("Earlier.\n\n");
+}
+
+// The folder of the port-name file is on a full disk: the note goes to the
+// user's data folder, and beside the file is left only what was there.
+void TestNameFileEnd::notesGoElsewhereFromAFullDisk()
+{
+    QFETCH(QByteArray, earlier);
+    const Work work;
+    const QString file = work.File();
+    const QString beside = work.Path(NotesName());
+    if (!earlier.isEmpty())
+        QVERIFY(Put(beside, earlier));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKEFS_SHIM));
+    env.insert(QStringLiteral("FAKEFS_FULL"), QFileInfo(work.dir.path()).canonicalFilePath());
+    // The sanitizers' runtime would refuse a library preloaded before it.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {kLeaveRun, file, QStringLiteral("Mine.")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("left %1").arg(data.path())), qPrintable(out));
+    QCOMPARE(Exists(beside), !earlier.isEmpty());
+    QCOMPARE(Bytes(beside), earlier);
+    QCOMPARE(TakeNameFileNotes(file), QString::fromUtf8(earlier + "Mine.").trimmed());
+}
+
 void TestNameFileEnd::longNotesShowTheNewest_data()
 {
     QTest::addColumn<QByteArray>("note");
     QTest::addColumn<int>("count");
     // The last note's own text is what must show.
     QTest::newRow("many notes") << QByteArray("Note of an end, with a reason and a file name to read.") << 200;
+    // Its two ends differ: its head shown would not pass for its end.
     QTest::newRow("one note over the limit, no line breaks")
-        << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 ").repeated(2000) << 1;
+        << QByteArray("First words, ") + QByteArray("Gr\xc3\xbc\xc3\x9f\x65 ").repeated(2000) + "last words." << 1;
 }
 
 void TestNameFileEnd::longNotesShowTheNewest()
