@@ -115,9 +115,20 @@ std::optional<Settlement> FromMarkCutShort(const QByteArray& file)
     return std::nullopt;
 }
 
+// The mark's first byte is never in UTF-8: looked for alone, it costs a
+// file a save wrote next to nothing.
+qsizetype FindMark(const QByteArray& file, qsizetype from)
+{
+    for (qsizetype at = file.indexOf(kMark.front(), from); at >= 0; at = file.indexOf(kMark.front(), at + 1)) {
+        if (QByteArrayView(file).sliced(at).startsWith(kMark))
+            return at;
+    }
+    return -1;
+}
+
 std::optional<Settlement> FindInterrupted(const QByteArray& file)
 {
-    for (qsizetype at = file.indexOf(kMark); at >= 0; at = file.indexOf(kMark, at + 1)) {
+    for (qsizetype at = FindMark(file, 0); at >= 0; at = FindMark(file, at + 1)) {
         if (auto found = FromHeader(file, at))
             return found;
     }
