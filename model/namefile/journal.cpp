@@ -64,18 +64,31 @@ bool AllZero(const QByteArray& file, qsizetype from, qsizetype to)
     return std::all_of(file.constData() + from, file.constData() + to, [](char c) { return c == '\0'; });
 }
 
+// The old file before `at`, past the zeros left for a longer new one, when
+// nothing says its size: taken only where a name file ends there.
+std::optional<Settlement> NameFileBefore(const QByteArray& file, qsizetype at)
+{
+    const qsizetype end = EndBeforeZeros(file, at);
+    if (!file.first(end).trimmed().endsWith("</namefile>"))
+        return std::nullopt;
+    return Settlement{{}, end};
+}
+
 // A header cut short at `at`: the rewrite never began, the old file is
 // what comes before it (its size, where whole, says exactly).
 std::optional<Settlement> FromHeaderCutShort(const QByteArray& file, qsizetype at)
 {
     const qsizetype have = file.size() - at;
     if (have < kSizesAt + 8)
-        return Settlement{{}, EndBeforeZeros(file, at)};
+        return NameFileBefore(file, at);
     const qsizetype n = SizeAt(file, at + kSizesAt);
     if (n < 0 || n > at || !AllZero(file, n, at))
         return std::nullopt;
-    if (have >= kHashesAt && std::max(n, SizeAt(file, at + kSizesAt + 8)) != at)
-        return std::nullopt;
+    if (have >= kHashesAt) {
+        const qsizetype m = SizeAt(file, at + kSizesAt + 8);
+        if (m < 0 || std::max(n, m) != at)
+            return std::nullopt;
+    }
     return Settlement{{}, n};
 }
 
@@ -101,16 +114,12 @@ std::optional<Settlement> FromHeader(const QByteArray& file, qsizetype at)
     return std::nullopt;
 }
 
-// A mark cut short at the file's end, after a name file's last tag: the
-// rewrite never began.
+// A mark cut short at the file's end: the rewrite never began.
 std::optional<Settlement> FromMarkCutShort(const QByteArray& file)
 {
     for (qsizetype cut = std::min(kMark.size() - 1, file.size()); cut > 0; --cut) {
-        if (!file.endsWith(kMark.first(cut)))
-            continue;
-        const qsizetype end = EndBeforeZeros(file, file.size() - cut);
-        if (file.first(end).trimmed().endsWith("</namefile>"))
-            return Settlement{{}, end};
+        if (file.endsWith(kMark.first(cut)))
+            return NameFileBefore(file, file.size() - cut);
     }
     return std::nullopt;
 }
