@@ -24,7 +24,7 @@ bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records
     NameFileContents old;
     QString reason;
     bool written = LocateNameFile(fileName, place, reason) && lock.Take(place.path, kNameFileLockWaitMs, reason)
-        && ReadNameFileContents(place, old, reason);
+        && ReadNameFileContents(place, old, reason, true);
     // What cannot be read is not overwritten.
     if (written && !old.readable) {
         reason = old.readError;

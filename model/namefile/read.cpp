@@ -9,6 +9,7 @@
 #include "model/debugtrace.h"
 #include "model/namefile/disk.h"
 #include "model/namefile/encoding.h"
+#include "model/namefile/journal.h"
 #include "model/namefile/parse.h"
 
 namespace {
@@ -94,7 +95,7 @@ QByteArray AclOf(int fd)
 
 const char kAccessAcl[] = "system.posix_acl_access";
 
-bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error)
+bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error, bool underLock)
 {
     contents = NameFileContents();
     struct stat info {};
@@ -134,6 +135,8 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
         failure = ENXIO;
     if (failure == 0)
         failure = ReadAll(fd, contents.bytes, info.st_size);
+    if (failure == 0)
+        failure = SettleInterruptedRewrite(place.path, fd, contents.bytes, underLock);
     if (failure == 0)
         contents.acl = AclOf(fd);
     ::close(fd);

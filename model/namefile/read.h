@@ -47,7 +47,13 @@ extern const char kAccessAcl[];
 // (a folder, a pipe, a socket, a device), when it is another user's that
 // this one may not read, or when a link's target cannot be read: a save
 // must then fail and move nothing.
-bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error);
+//
+// A rewrite in place that a kill or power cut cut short is read as the
+// whole old or the whole new file (journal.h); `underLock` (the caller
+// holds the file's lock, or saves where there is none) settles it on disk
+// too, where this user may write the file.
+bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents, QString& error,
+                          bool underLock = false);
 
 // True when writing the records back would drop or change something the
 // file holds.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "model/namefile/disk.h"
+#include "model/namefile/journal.h"
 
 namespace {
 
@@ -100,21 +101,9 @@ Outcome ReplaceWithNewFile(const QByteArray& path, const NameFileContents& old, 
     return Outcome::Written;
 }
 
-int WriteAt(int fd, const QByteArray& bytes)
-{
-    if (::lseek(fd, 0, SEEK_SET) < 0)
-        return errno;
-    int failure = WriteAll(fd, bytes);
-    if (failure == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0)
-        failure = errno;
-    if (failure == 0 && ::fsync(fd) != 0)
-        failure = errno;
-    return failure;
-}
-
 bool RewriteInPlace(const QByteArray& path, const NameFileContents& old, const QByteArray& bytes, QString& error)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         error = SystemReason(errno);
         return false;
@@ -125,18 +114,10 @@ bool RewriteInPlace(const QByteArray& path, const NameFileContents& old, const Q
         error = SystemReason(ENXIO);
         return false;
     }
-    // Room for what grows is taken first, so a full disk fails before the
-    // old bytes are touched.
-    int failure = 0;
-    if (bytes.size() > old.bytes.size()
-        && ::fallocate(fd, 0, off_t(old.bytes.size()), off_t(bytes.size() - old.bytes.size())) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS)
-        failure = errno;
-    if (failure == 0)
-        failure = WriteAt(fd, bytes);
+    int back = 0;
+    const int failure = RewriteThroughJournal(fd, old.bytes, bytes, back);
     if (failure != 0) {
         error = SystemReason(failure);
-        const int back = WriteAt(fd, old.bytes);
         if (back != 0)
             error += QStringLiteral("; its old content could not be written back either (%1)")
                          .arg(SystemReason(back));

@@ -8,8 +8,10 @@
 // (0666 under the umask or the folder's default ACL). Where no
 // new file can be made (a folder the user cannot write), or it could not
 // be owned as the old one (another member's file in a shared folder), or
-// the file has other hard links, the file is rewritten in place: its old
-// bytes stay in memory and are written back when the write fails.
+// the file has other hard links, the file is rewritten in place through a
+// journal after its end (journal.h): a kill or a power cut at any byte
+// leaves the whole old or the whole new file for the next read, and a
+// write that fails puts the old bytes back.
 #pragma once
 
 #include <QByteArray>

@@ -48,9 +48,11 @@ QList<NameFileRecord> NameFileStore::Records()
         // Waits for a save under way, which may be rewriting the file in
         // place; one that does not end in time is read past.
         NameFileLock lock;
-        lock.Take(place.path, kNameFileLockWaitMs, error);
+        const bool locked = lock.Take(place.path, kNameFileLockWaitMs, error) && lock.Unlocked().isEmpty();
         TellUnlocked(lock.Unlocked());
-        if (ReadNameFileContents(place, contents, error))
+        // Only the holder settles a rewrite cut short: one under way may
+        // look the same.
+        if (ReadNameFileContents(place, contents, error, locked))
             Remember(contents);
     }
     QList<NameFileRecord> records = contents.records;
@@ -109,7 +111,7 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
         RemoveUnfinishedSaves(place.path);
 
     NameFileContents contents;
-    if (!ReadNameFileContents(place, contents, error))
+    if (!ReadNameFileContents(place, contents, error, true))
         return false;
     Remember(contents);
 

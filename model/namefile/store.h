@@ -19,7 +19,8 @@
 // The pieces of the folder, in the order a save uses them: place.h (the
 // file behind a link), lock.h, read.h (bytes; encoding.h, parse.h with
 // tagindex.h), changes.h and match.h (the merge), keep.h, write.h (the
-// bytes of the records), replace.h (on disk), notice.h (telling); disk.h
+// bytes of the records), replace.h (on disk; journal.h in place, and a
+// rewrite cut short settled by the read), notice.h (telling); disk.h
 // holds the small system steps they share. session.h keeps one store per
 // file for the program, notes.h what its end leaves for the next start.
 #pragma once

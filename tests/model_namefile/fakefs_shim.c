@@ -7,16 +7,23 @@
  *   FAKEFS_FALLOCATE=1      no room can be reserved: fallocate fails with
  *                           EOPNOTSUPP;
  *   FAKEFS_FULL=<folder>    the disk of that folder is full: a write to a
- *                           file in it fails with ENOSPC.
+ *                           file in it fails with ENOSPC;
+ *   FAKEFS_KILL_AFTER=<n>   the program is killed (SIGKILL) once it has
+ *                           written n bytes to regular files, counted over
+ *                           all its writes: the write that reaches n writes
+ *                           its part and no more (0: the first write
+ *                           writes nothing).
  * Anything else goes to the system as it is. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -75,6 +82,42 @@ static int InFolder(int fd, const char* folder)
     return strncmp(path, folder, length) == 0 && path[length] == '/' && !strchr(path + length + 1, '/');
 }
 
+/* Bytes still to be written before the kill; -1: no kill. */
+static long long BytesLeft(void)
+{
+    static long long left = -2;
+    if (left == -2) {
+        const char* set = getenv("FAKEFS_KILL_AFTER");
+        left = set ? atoll(set) : -1;
+    }
+    return left;
+}
+
+/* How much of `count` bytes to `fd` may be written; kills the program once
+ * they are. */
+static size_t Allowed(int fd, size_t count, int* kill_after)
+{
+    static long long written = 0;
+    struct stat info;
+    const long long left = BytesLeft();
+    *kill_after = 0;
+    if (left < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return count;
+    if ((long long)count >= left - written) {
+        *kill_after = 1;
+        count = (size_t)(left - written);
+    }
+    written += (long long)count;
+    return count;
+}
+
+static ssize_t Written(ssize_t result, int kill_after)
+{
+    if (kill_after)
+        kill(getpid(), SIGKILL);
+    return result;
+}
+
 ssize_t write(int fd, const void* buffer, size_t count)
 {
     const char* full = getenv("FAKEFS_FULL");
@@ -82,5 +125,25 @@ ssize_t write(int fd, const void* buffer, size_t count)
         errno = ENOSPC;
         return -1;
     }
-    return (ssize_t)syscall(SYS_write, fd, buffer, count);
+    int kill_after;
+    const size_t allowed = Allowed(fd, count, &kill_after);
+    return Written(allowed || !kill_after ? (ssize_t)syscall(SYS_write, fd, buffer, allowed) : 0, kill_after);
+}
+
+static ssize_t PWrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    int kill_after;
+    const size_t allowed = Allowed(fd, count, &kill_after);
+    return Written(allowed || !kill_after ? (ssize_t)syscall(SYS_pwrite64, fd, buffer, allowed, offset) : 0,
+                   kill_after);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    return PWrite(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
+{
+    return PWrite(fd, buffer, count, offset);
 }

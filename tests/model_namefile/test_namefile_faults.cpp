@@ -25,6 +25,7 @@
 #include "model/namefile/session.h"
 #include "model/virtualswitch.h"
 #include "tests/common/ordinary_user.h"
+#include "tests/model_namefile/fakefs_run.h"
 #include "tests/model_namefile/shared_members.h"
 #include "tests/model_namefile/file_bytes.h"
 
@@ -216,31 +217,6 @@ int GrowRun(const QString& file, qint64 limit)
     in.readLine();
     std::printf("%s\n", RenameInView(file, 2, QStringLiteral("Second")) ? "then saved" : "then failed");
     return 0;
-}
-
-// Starts this program with the file system the variables ask of the shim
-// (fakefs_shim.c); as the ordinary user (tests/common/ordinary_user.h) when
-// `ordinary`.
-void StartOnFakeFs(QProcess& child, const QStringList& settings, const QStringList& args, bool ordinary = false)
-{
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString shim = QStringLiteral(FAKEFS_SHIM);
-    static const OrdinaryUser user({self, shim});
-    OrdinaryUser::Command run {self, args};
-    if (ordinary) {
-        if (!user.Error().isEmpty())
-            qWarning("%s", qPrintable(user.Error()));
-        run = user.Run(self, args);
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), ordinary ? user.CopyOf(shim) : shim);
-    // The sanitizers' runtime would refuse a library preloaded before it.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-    for (const QString& setting : settings)
-        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
-    child.setProcessEnvironment(env);
-    child.start(run.program, run.arguments);
 }
 
 // Round after round, two writers (WriterRun) rename their outputs at the
