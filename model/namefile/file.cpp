@@ -23,7 +23,7 @@ bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records
     NameFileLock lock;
     NameFileContents old;
     QString reason;
-    bool written = LocateNameFile(fileName, place, reason) && lock.Take(place.path, kNameFileLockWaitMs, reason)
+    bool written = LocateNameFile(fileName, place, reason) && lock.Take(place.path, kNameFileLockWaitMs, reason, true)
         && ReadNameFileContents(place, old, reason);
     // What cannot be read is not overwritten.
     if (written && !old.readable) {

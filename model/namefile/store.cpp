@@ -99,13 +99,13 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
     // Ending, the wait for another program's lock is waited out once: the
     // end stays prompt however many views save after it.
     NameFileLock lock;
-    if (!lock.Take(place.path, m_lockWaitedOut && NameFileEnding() ? 0 : kNameFileLockWaitMs, error)) {
+    if (!lock.Take(place.path, m_lockWaitedOut && NameFileEnding() ? 0 : kNameFileLockWaitMs, error, true)) {
         m_lockWaitedOut = m_lockWaitedOut || (lock.TimedOut() && NameFileEnding());
         return false;
     }
     TellUnlocked(lock.Unlocked());
     // Without a lock another program's save may be under way.
-    if (lock.Unlocked().isEmpty())
+    if (lock.Held())
         RemoveUnfinishedSaves(place.path);
 
     NameFileContents contents;
