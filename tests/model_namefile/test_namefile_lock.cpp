@@ -19,6 +19,7 @@
 #include "model/namefile/session.h"
 #include "tests/common/ordinary_user.h"
 #include "tests/model_namefile/file_bytes.h"
+#include "tests/model_namefile/open_files.h"
 #include "tests/model_namefile/shared_members.h"
 
 namespace {
@@ -124,16 +125,8 @@ Outcome SaveAs(const SharedMembers& members, SharedMembers::Member who, mode_t u
 bool OpenIn(qint64 pid, const QString& name)
 {
     struct stat file {};
-    if (pid <= 0 || ::lstat(QFile::encodeName(name).constData(), &file) != 0)
-        return false;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) == 0 && info.st_dev == file.st_dev
-            && info.st_ino == file.st_ino)
-            return true;
-    }
-    return false;
+    return pid > 0 && ::lstat(QFile::encodeName(name).constData(), &file) == 0
+        && HasOpen(QString::number(pid), file);
 }
 
 QStringList Unfinished(const QString& folder)
