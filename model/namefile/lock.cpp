@@ -60,35 +60,7 @@ int OpenLockFile(const QByteArray& lockPath, const QByteArray& path, bool& writa
     error = 0;
     made = false;
     for (;;) {
-        struct stat there {};
-        if (::lstat(lockPath.constData(), &there) == 0) {
-            if (!S_ISREG(there.st_mode)) {
-                planted = EntryKind(there.st_mode);
-                return -1;
-            }
-            const int fd = OpenToLock(lockPath, writable);
-            if (fd >= 0) {
-                struct stat opened {};
-                if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode))
-                    return fd;
-                ::close(fd);
-                planted = EntryKind(opened.st_mode);
-                return -1;
-            }
-            // Removed or replaced meanwhile: looked at again.
-            if (errno == ENOENT || errno == ELOOP || errno == EISDIR || errno == ENXIO)
-                continue;
-            // One this user may not open: the file itself is locked instead.
-            if (!NoRight(errno))
-                error = errno;
-            return -1;
-        }
-        if (errno != ENOENT) {
-            if (!NoRight(errno))
-                error = errno;
-            return -1;
-        }
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+        int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
         if (fd >= 0) {
             made = writable = true;
             struct stat file {};
@@ -99,10 +71,37 @@ int OpenLockFile(const QByteArray& lockPath, const QByteArray& path, bool& writa
             }
             return fd;
         }
-        // Made by another program meanwhile: looked at as theirs.
-        if (errno == EEXIST)
+        // Where none can be made, one left there earlier may still be used.
+        const bool there = errno == EEXIST;
+        if (!there && !NoRight(errno)) {
+            error = errno;
+            return -1;
+        }
+        struct stat entry {};
+        if (::lstat(lockPath.constData(), &entry) != 0) {
+            // Gone meanwhile: made again.
+            if (errno == ENOENT && there)
+                continue;
+            if (errno != ENOENT && !NoRight(errno))
+                error = errno;
+            return -1;
+        }
+        if (!S_ISREG(entry.st_mode)) {
+            planted = EntryKind(entry.st_mode);
+            return -1;
+        }
+        fd = OpenToLock(lockPath, writable);
+        if (fd >= 0) {
+            if (::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode))
+                return fd;
+            ::close(fd);
+            planted = EntryKind(entry.st_mode);
+            return -1;
+        }
+        // Removed or replaced meanwhile: looked at again.
+        if (errno == ENOENT || errno == ELOOP || errno == EISDIR || errno == ENXIO)
             continue;
-        // None can be made where the folder cannot be written.
+        // One this user may not open: the file itself is locked instead.
         if (!NoRight(errno))
             error = errno;
         return -1;
