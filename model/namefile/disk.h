@@ -16,6 +16,15 @@ QString SystemReason(int error);
 // The folder that holds the path ("." for a bare name).
 QByteArray FolderOf(const QByteArray& path);
 
+// Opens a file (never through a link, never a terminal, without waiting)
+// to lock it: for writing where the user may, as some file systems (NFS)
+// lock only through a descriptor open for writing, else for reading.
+int OpenToLock(const QByteArray& path, bool& writable);
+
+// True when the descriptor is still the file under the name (not one
+// removed or replaced meanwhile).
+bool StillNamed(int fd, const QByteArray& name);
+
 // Writes every byte at the file's current offset; the error number, or 0.
 int WriteAll(int fd, const QByteArray& bytes);
 

@@ -23,8 +23,8 @@ bool WriteNameFile(const QString& fileName, const QList<NameFileRecord>& records
     NameFileLock lock;
     NameFileContents old;
     QString reason;
-    bool written = LocateNameFile(fileName, place, reason) && lock.Take(place.path, kNameFileLockWaitMs, reason)
-        && ReadNameFileContents(place, old, reason, true);
+    bool written = LocateNameFile(fileName, place, reason)
+        && lock.Take(place.path, kNameFileLockWaitMs, reason, true) && ReadNameFileContents(place, old, reason, true);
     // What cannot be read is not overwritten.
     if (written && !old.readable) {
         reason = old.readError;

@@ -32,20 +32,30 @@ bool NoLocksHere(int error)
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Opened for writing where the user may, else for reading.
-int OpenToLock(const QByteArray& path, bool& writable)
+// What stands under the lock file's name when it is no regular file.
+QString EntryKind(mode_t mode)
 {
-    int fd = ::open(path.constData(), O_RDWR | kOpenFlags);
-    writable = fd >= 0;
-    if (fd < 0 && NoRight(errno))
-        fd = ::open(path.constData(), O_RDONLY | kOpenFlags);
-    return fd;
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("no regular file");
 }
 
 // The lock file, made when missing with the port-name file's rights (while
 // there is none, with those any new file gets here); -1 with error 0 when
-// none can be made or opened here. `made`: this call made it.
-int OpenLockFile(const QByteArray& lockPath, const QByteArray& path, bool& writable, bool& made, int& error)
+// none can be made or opened here. `made`: this call made it. Anything but
+// a regular file under its name is left as it is (`planted` says what it
+// is): it is looked at before it is opened (opening a named pipe or a
+// device may act on it), and one put there meanwhile is closed at once.
+int OpenLockFile(const QByteArray& lockPath, const QByteArray& path, bool& writable, bool& made, int& error,
+                 QString& planted)
 {
     error = 0;
     made = false;
@@ -61,45 +71,77 @@ int OpenLockFile(const QByteArray& lockPath, const QByteArray& path, bool& writa
             }
             return fd;
         }
+        // Where none can be made, one left there earlier may still be used.
         const bool there = errno == EEXIST;
         if (!there && !NoRight(errno)) {
             error = errno;
             return -1;
         }
+        struct stat entry {};
+        if (::lstat(lockPath.constData(), &entry) != 0) {
+            // Gone meanwhile: made again.
+            if (errno == ENOENT && there)
+                continue;
+            if (errno != ENOENT && !NoRight(errno))
+                error = errno;
+            return -1;
+        }
+        if (!S_ISREG(entry.st_mode)) {
+            planted = EntryKind(entry.st_mode);
+            return -1;
+        }
         fd = OpenToLock(lockPath, writable);
-        if (fd >= 0)
-            return fd;
-        // Gone meanwhile: made again. Not there where none can be made, or
-        // one this user may not open: the file itself is locked instead.
-        if (errno == ENOENT && there)
+        if (fd >= 0) {
+            if (::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode))
+                return fd;
+            ::close(fd);
+            planted = EntryKind(entry.st_mode);
+            return -1;
+        }
+        // Removed or replaced meanwhile: looked at again.
+        if (errno == ENOENT || errno == ELOOP || errno == EISDIR || errno == ENXIO)
             continue;
-        if (errno != ENOENT && !NoRight(errno))
+        // One this user may not open: the file itself is locked instead.
+        if (!NoRight(errno))
             error = errno;
         return -1;
     }
 }
 
 // The file itself, when it is a regular file this user may open; -1 with
-// error 0 when there is none such (the read then says what it is).
-int OpenFileItself(const QByteArray& path, bool& writable, int& error)
+// error 0 when there is none such (the read then says what it is). With
+// `make`, a missing file is made (empty, with the rights any new file gets
+// here) or the one another program made meanwhile is opened; `makeFailure`
+// says why none could be made.
+int OpenFileItself(const QByteArray& path, bool make, bool& writable, int& error, int& makeFailure)
 {
     error = 0;
-    // Only a regular file is opened: opening a device may act on it.
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    const int fd = OpenToLock(path, writable);
-    if (fd < 0 && errno != ENOENT && !NoRight(errno))
-        error = errno;
-    return fd;
-}
-
-// True when the descriptor is still the file under the name.
-bool StillNamed(int fd, const QByteArray& name)
-{
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
-        && held.st_ino == named.st_ino;
+    for (;;) {
+        // Only a regular file is opened: opening a device may act on it.
+        struct stat info {};
+        if (::stat(path.constData(), &info) == 0) {
+            if (!S_ISREG(info.st_mode))
+                return -1;
+            const int fd = OpenToLock(path, writable);
+            // Removed meanwhile: made again.
+            if (fd < 0 && errno == ENOENT && make)
+                continue;
+            if (fd < 0 && errno != ENOENT && !NoRight(errno))
+                error = errno;
+            return fd;
+        }
+        if (errno != ENOENT || !make)
+            return -1;
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+        if (fd >= 0) {
+            writable = true;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            makeFailure = errno;
+            return -1;
+        }
+    }
 }
 
 // Locks what `open` gives until it is still the file under `name`.
@@ -160,7 +202,7 @@ void NameFileLock::Release()
     m_lockPath.clear();
 }
 
-bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
+bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error, bool makeFile)
 {
     Release();
     m_timedOut = false;
@@ -170,9 +212,10 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
     const QByteArray lockPath = path + ".lock";
     int failure = 0;
     bool made = false;
+    QString planted;
     const Got onLockFile = LockNamed(
-        [&](bool& writable, int& e) { return OpenLockFile(lockPath, path, writable, made, e); }, lockPath, waited,
-        waitMs, m_lockFd, failure);
+        [&](bool& writable, int& e) { return OpenLockFile(lockPath, path, writable, made, e, planted); }, lockPath,
+        waited, waitMs, m_lockFd, failure);
     if (onLockFile == Got::Held)
         m_lockPath = lockPath;
     // One made where no lock can be had is left to nobody. (One that
@@ -180,9 +223,14 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
     else if (made && onLockFile == Got::Unsupported)
         ::unlink(lockPath.constData());
     Got onFile = onLockFile;
+    // A file made here stays, also where no lock can be had: empty, it
+    // reads as no records, and another program may be writing under its
+    // name by then.
+    int makeFailure = 0;
     if (onLockFile == Got::Held || onLockFile == Got::Nothing || onLockFile == Got::Refused)
-        onFile = LockNamed([&](bool& writable, int& e) { return OpenFileItself(path, writable, e); }, path, waited,
-                           waitMs, m_fileFd, failure);
+        onFile = LockNamed(
+            [&](bool& writable, int& e) { return OpenFileItself(path, makeFile, writable, e, makeFailure); }, path,
+            waited, waitMs, m_fileFd, failure);
     const bool held = onLockFile == Got::Held || onFile == Got::Held;
     if (onFile == Got::Unsupported || (!held && (onLockFile == Got::Refused || onFile == Got::Refused))) {
         Release();
@@ -191,8 +239,20 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
             : QStringLiteral("its file system locks only files this user may write");
         return true;
     }
-    if (onFile == Got::Held || onFile == Got::Nothing || onFile == Got::Refused)
-        return true;
+    // A lock file that is no regular file is named where the save fails.
+    const QString left = planted.isEmpty()
+        ? QString()
+        : QStringLiteral("; %1 is %2, which is left as it is").arg(ShownPath(lockPath), planted);
+    if (onFile == Got::Held || onFile == Got::Nothing || onFile == Got::Refused) {
+        // Holding nothing, a read goes on, and so does a save that finds a
+        // file it cannot lock (its read says why); a save that can make no
+        // file to lock fails as its write would.
+        if (held || makeFailure == 0)
+            return true;
+        Release();
+        error = SystemReason(makeFailure) + left;
+        return false;
+    }
     Release();
     m_timedOut = onFile == Got::TimedOut;
     const QString locked = ShownPath(onLockFile == Got::TimedOut ? lockPath : path);
@@ -203,5 +263,6 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error)
                     .arg(Seconds(waited.elapsed()), locked);
     else
         error = QStringLiteral("it cannot be locked (%1)").arg(SystemReason(failure));
+    error += left;
     return false;
 }

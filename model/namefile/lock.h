@@ -2,14 +2,17 @@
 // the merge to the replace: a lock on a companion file beside it
 // ("config.dat.lock"), and a lock on the file itself, which is all there is
 // where no lock file can be made (a folder the user cannot write, where the
-// file is rewritten in place) or the one there cannot be opened (another
-// member's of a shared folder, made before its rights followed the file's).
-// Every holder locks the file itself, so either lock keeps the others out
-// while the file is there. The system's file locks go with their holder,
-// so the lock of a program that ended or was killed is free at once,
-// whatever file it left. The holder removes the lock file as it lets go; a
-// taker checks that what it locked is still the file under the name (not
-// one removed or replaced meanwhile), else it locks again.
+// file is rewritten in place) or the one there cannot be used (another
+// member's of a shared folder, made before its rights followed the file's;
+// or anything but a regular file under its name, which is never opened for
+// long, locked or removed). Every holder locks the file itself, so either
+// lock keeps the others out; a save makes the file first (empty, as any
+// new file) where there is none yet, so that also the first saves of a
+// folder wait for each other. The system's file locks go with their
+// holder, so the lock of a program that ended or was killed is free at
+// once, whatever file it left. The holder removes the lock file as it lets
+// go; a taker checks that what it locked is still the file under the name
+// (not one removed or replaced meanwhile), else it locks again.
 //
 // The lock file is made with the rights of the port-name file, so that
 // whoever may write that file may open its lock for writing too: some file
@@ -30,9 +33,19 @@ public:
     NameFileLock& operator=(const NameFileLock&) = delete;
 
     // Takes the lock for the file at `path`, waiting up to waitMs while
-    // another holder has it. False, with the reason, when the wait runs out
-    // or the system refuses.
-    bool Take(const QByteArray& path, int waitMs, QString& error);
+    // another holder has it; `makeFile` (a save about to write it) makes
+    // the file when it is missing. False, with the reason, when the wait
+    // runs out or the system refuses, and for a save where nothing can be
+    // locked: no lock file can be used and the file cannot be made. True
+    // without a lock (Held() false) where the file system gives none
+    // (Unlocked()), or where the file is there but this user cannot open
+    // it, or it is no regular file (the read then says what it is), or a
+    // read finds no file.
+    bool Take(const QByteArray& path, int waitMs, QString& error, bool makeFile = false);
+
+    // A lock is held: no other program's save is under way (on this file
+    // system, among programs that lock).
+    bool Held() const { return m_lockFd >= 0 || m_fileFd >= 0; }
 
     // The last Take ran out of time (another holder kept it).
     bool TimedOut() const { return m_timedOut; }

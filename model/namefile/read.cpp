@@ -117,18 +117,20 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
     }
     const int fd = ::open(place.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
-        if (errno == ENOENT && !place.link) {
+        // Taken at once: the trace below may change errno.
+        const int failure = errno;
+        if (failure == ENOENT && !place.link) {
             contents.exists = false;
             return true;
         }
         qCDebug(debugTrace) << "vbe: didnt open file";
         // Another user's file that its rights keep from this one is theirs
         // to keep: moved aside, its owner would find no names and no word.
-        if ((errno == EACCES || errno == EPERM) && info.st_uid != ::geteuid()) {
+        if ((failure == EACCES || failure == EPERM) && info.st_uid != ::geteuid()) {
             error = KeptOut(place.path, info);
             return false;
         }
-        return Unreadable(place, contents, errno, error);
+        return Unreadable(place, contents, failure, error);
     }
     int failure = ::fstat(fd, &info) != 0 ? errno : 0;
     if (failure == 0 && !S_ISREG(info.st_mode))

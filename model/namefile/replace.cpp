@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -37,8 +38,19 @@ int MakeSavingFile(const QByteArray& path, QByteArray& temp)
         for (int i = 0; i < 6; ++i)
             temp += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        // Locked while it is written, so that no other program's save
+        // takes it for one that never finished; one removed (or about to
+        // be) before it was locked is made again under another name.
+        if (fd >= 0) {
+            const int refused = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+            if ((refused == 0 && !StillNamed(fd, temp)) || refused == EWOULDBLOCK) {
+                ::close(fd);
+                continue;
+            }
+        }
+        return fd;
     }
     return -1;
 }
@@ -85,6 +97,9 @@ Outcome ReplaceWithNewFile(const QByteArray& path, const NameFileContents& old, 
     failure = WriteAll(fd, bytes);
     if (failure == 0 && ::fsync(fd) != 0)
         failure = errno;
+    // Its lock lasts until it has its name: a second descriptor outlives
+    // the close that may report a failed write.
+    const int locked = ::dup(fd);
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     const QByteArray folder = FolderOf(path);
@@ -93,10 +108,12 @@ Outcome ReplaceWithNewFile(const QByteArray& path, const NameFileContents& old, 
         failure = SyncFolder(folder);
     if (failure == 0 && ::rename(temp.constData(), path.constData()) != 0)
         failure = errno;
-    if (failure != 0) {
+    if (failure != 0)
         ::unlink(temp.constData());
+    if (locked >= 0)
+        ::close(locked);
+    if (failure != 0)
         return Outcome::Failed;
-    }
     SyncFolder(folder);
     return Outcome::Written;
 }
@@ -124,6 +141,24 @@ bool RewriteInPlace(const QByteArray& path, const NameFileContents& old, const Q
     }
     ::close(fd);
     return failure == 0;
+}
+
+// Removes a regular file that no save holds a lock on any more (its
+// program ended before it was renamed). One that cannot be locked may
+// still be written (where the file system gives no locks, by a save that
+// goes on without them) and stays.
+void RemoveIfUnfinished(const QByteArray& file)
+{
+    struct stat info {};
+    if (::lstat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    bool writable = false;
+    const int fd = OpenToLock(file, writable);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, file))
+        ::unlink(file.constData());
+    ::close(fd);
 }
 
 } // namespace
@@ -157,6 +192,6 @@ void RemoveUnfinishedSaves(const QByteArray& path)
                                                                         QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         if (unfinished.match(name).hasMatch())
-            ::unlink((folder + '/' + QFile::encodeName(name)).constData());
+            RemoveIfUnfinished(folder + '/' + QFile::encodeName(name));
     }
 }

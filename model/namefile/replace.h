@@ -24,5 +24,7 @@ bool WriteNameFileBytes(const QByteArray& path, const NameFileContents& old, con
                         QString& error);
 
 // Removes new files of saves that never finished (killed, power cut). Only
-// called under the lock, when no save of any program is under way.
+// called under the lock, when no save of a program that locks is under
+// way; a save holds a lock on its new file until it is renamed, and one
+// that cannot be locked stays.
 void RemoveUnfinishedSaves(const QByteArray& path);

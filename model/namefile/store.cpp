@@ -48,11 +48,11 @@ QList<NameFileRecord> NameFileStore::Records()
         // Waits for a save under way, which may be rewriting the file in
         // place; one that does not end in time is read past.
         NameFileLock lock;
-        const bool locked = lock.Take(place.path, kNameFileLockWaitMs, error) && lock.Unlocked().isEmpty();
+        lock.Take(place.path, kNameFileLockWaitMs, error);
         TellUnlocked(lock.Unlocked());
         // Only the holder settles a rewrite cut short: one under way may
         // look the same.
-        if (ReadNameFileContents(place, contents, error, locked))
+        if (ReadNameFileContents(place, contents, error, lock.Held()))
             Remember(contents);
     }
     QList<NameFileRecord> records = contents.records;
@@ -101,13 +101,13 @@ bool NameFileStore::Write(const QList<NameChange>& changes, QString& error, QStr
     // Ending, the wait for another program's lock is waited out once: the
     // end stays prompt however many views save after it.
     NameFileLock lock;
-    if (!lock.Take(place.path, m_lockWaitedOut && NameFileEnding() ? 0 : kNameFileLockWaitMs, error)) {
+    if (!lock.Take(place.path, m_lockWaitedOut && NameFileEnding() ? 0 : kNameFileLockWaitMs, error, true)) {
         m_lockWaitedOut = m_lockWaitedOut || (lock.TimedOut() && NameFileEnding());
         return false;
     }
     TellUnlocked(lock.Unlocked());
     // Without a lock another program's save may be under way.
-    if (lock.Unlocked().isEmpty())
+    if (lock.Held())
         RemoveUnfinishedSaves(place.path);
 
     NameFileContents contents;

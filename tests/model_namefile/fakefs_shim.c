@@ -12,7 +12,10 @@
  *                           written n bytes to regular files, counted over
  *                           all its writes: the write that reaches n writes
  *                           its part and no more (0: the first write
- *                           writes nothing).
+ *                           writes nothing);
+ *   FAKEFS_HOLD_SAVING=FILE a save is held before it makes its new file
+ *                           ("*.saving-*"): FILE is made, and the save goes
+ *                           on once it is gone (or after a minute).
  * Anything else goes to the system as it is. */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -20,11 +23,13 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 static int Is(const char* variable, const char* value)
@@ -146,4 +151,43 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
 {
     return PWrite(fd, buffer, count, offset);
+}
+
+static void HoldSaving(const char* path, int flags)
+{
+    const char* marker = getenv("FAKEFS_HOLD_SAVING");
+    if (!marker || !*marker || !(flags & O_CREAT) || !strstr(path, ".saving-"))
+        return;
+    const int fd = (int)syscall(SYS_openat, AT_FDCWD, marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    close(fd);
+    const struct timespec step = {0, 1000000};
+    for (int waited = 0; waited < 60000 && access(marker, F_OK) == 0; ++waited)
+        nanosleep(&step, NULL);
+}
+
+static int Open(const char* path, int flags, va_list rest)
+{
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(rest, int) : 0;
+    HoldSaving(path, flags);
+    return (int)syscall(SYS_openat, AT_FDCWD, path, flags, mode);
+}
+
+int open(const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = Open(path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = Open(path, flags, rest);
+    va_end(rest);
+    return fd;
 }

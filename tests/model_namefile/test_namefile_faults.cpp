@@ -28,6 +28,7 @@
 #include "tests/model_namefile/fakefs_run.h"
 #include "tests/model_namefile/shared_members.h"
 #include "tests/model_namefile/file_bytes.h"
+#include "tests/model_namefile/open_files.h"
 
 namespace {
 
@@ -258,14 +259,7 @@ QStringList SaveInRounds(QProcess& a, QProcess& b, const QString& file, int roun
 // does not count).
 bool OpenHere(const struct stat& file)
 {
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) == 0 && info.st_dev == file.st_dev
-            && info.st_ino == file.st_ino)
-            return true;
-    }
-    return false;
+    return HasOpen(QStringLiteral("self"), file);
 }
 
 // The file's ACL as getfacl shows it, numerically.
