@@ -1033,6 +1033,8 @@ void TestSwitchView::resizeWaitsForNestedLoop()
                 dialog->accept();
             } else if (QAction* chosen = itemFor(qobject_cast<QMenu*>(w), item)) {
                 chosen->trigger();
+            } else {
+                QFAIL(qPrintable("no item " + item));
             }
         });
         if (loop == "rename") {
