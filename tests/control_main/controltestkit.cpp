@@ -21,6 +21,7 @@
 #include "control/matrixswitcher.h"
 #include "model/msgbuilders.h"
 #include "model/settingshandler.h"
+#include "tests/common/open_loops.h"
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "views/baseswitchview.h"
@@ -139,7 +140,7 @@ void AnswerNextModal(const char* className, std::function<void(QWidget*)> action
             return;
         poll->stop();
         poll->deleteLater();
-        action(modal);
+        AnswerInLoop(modal, action);
     });
     poll->start(10);
 }

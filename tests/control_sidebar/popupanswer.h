@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "tests/common/open_loops.h"
+
 // Runs open(); a popup menu shown meanwhile has its entry texts recorded and
 // the entry whose text is `choose` triggered (or is closed when no entry
 // has that text). Returns the texts; "no menu" is an empty list.
@@ -67,7 +69,7 @@ inline void AnswerNextModal(const std::function<void(QWidget*)>& act)
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
-            act(modal);
+            AnswerInLoop(modal, act);
         }
     });
     timer->start();

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "tests/common/open_loops.h"
 #include "tests/monitor_server/monitorfixture.h"
 
 class WindowMonitor : public TestMonitor {
@@ -76,7 +77,7 @@ inline void OnNextModal(std::function<void(QWidget*)> handle)
         poll->deleteLater();
         delete started;
         if (modal)
-            handle(modal);
+            AnswerInLoop(modal, handle);
     });
     poll->start(10);
 }

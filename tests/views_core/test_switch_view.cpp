@@ -101,7 +101,8 @@ QList<Port*> tilePorts(const QWidget* row)
 // window in it, held whole by the workspace window around it.
 void checkShows(const Opened& o, const UnitSpec& u)
 {
-    QTRY_COMPARE(o.view->virtualSwitch()->NumberOfOutputs(), u.outputs);
+    RunQueuedWork();
+    QCOMPARE(o.view->virtualSwitch()->NumberOfOutputs(), u.outputs);
     VirtualSwitch* model = o.view->virtualSwitch();
     QCOMPARE(model->NumberOfInputs(), u.inputs);
     for (int n = 1; n <= u.outputs; ++n) {
@@ -142,6 +143,18 @@ void checkShows(const Opened& o, const UnitSpec& u)
     QCOMPARE(o.view->size(), w->size());
     QVERIFY(QRect(QPoint(), o.frame->size()).contains(o.view->geometry()));
     QCOMPARE(o.frame->size(), o.frame->sizeHint());
+}
+
+// The workspace made as big as the window in it needs: how big a view
+// stands follows the fonts of the machine (a table view of 32 ports is
+// taller than 1,600 pixels with some), and a scroll bar over part of it
+// would cover what a picture check compares.
+void fitWorkspace(QMdiArea& area, const QMdiSubWindow* frame)
+{
+    const QRect held = frame->geometry();
+    const int border = 2 * area.frameWidth();
+    area.resize(area.size().expandedTo(QSize(qMax(0, held.x()) + held.width() + border,
+                                             qMax(0, held.y()) + held.height() + border)));
 }
 
 // The first popup menu or modal dialog that opens.
@@ -447,7 +460,8 @@ void TestSwitchView::volumeAndMuteWiring()
     o.sent->clear();
     later.outputs = 2;
     o.view->RecvRemoteSmMsg(Msg01(later), kLocal);
-    QTRY_COMPARE(o.view->virtualSwitch()->NumberOfOutputs(), 2);
+    RunQueuedWork();
+    QCOMPARE(o.view->virtualSwitch()->NumberOfOutputs(), 2);
     emit o.view->viewWindow()->vwVolumeChanged(10, 1, false);
     emit o.view->viewWindow()->vwMuteChanged(true, 1, true);
     QCOMPARE(o.sent->size(), type == TableViewType ? 0 : 2);
@@ -844,6 +858,7 @@ void TestSwitchView::picture()
     m_area.resize(700, 400);
     m_area.show();
     Opened o = open(m_area, MatrixViewType, UnitSpec());
+    fitWorkspace(m_area, o.frame);
     QVERIFY(QTest::qWaitForWindowExposed(&m_area));
     CommonView* view = o.view->viewWindow()->view();
     QVERIFY(view && view->isVisible());
@@ -869,8 +884,6 @@ void TestSwitchView::followsNewSizes_data()
 void TestSwitchView::followsNewSizes()
 {
     QFETCH(int, type);
-    // Line and table views of 32 ports stand taller than most screens.
-    m_area.resize(1600, 1600);
     m_area.show();
     Opened o = open(m_area, type, sized(4, 8));
     checkShows(o, sized(4, 8));
@@ -888,6 +901,7 @@ void TestSwitchView::followsNewSizes()
         if (u.outputs == 2)
             model->SetInputPortName(1, "Rack");
         // Shown whole: the workspace's picture holds the view's own.
+        fitWorkspace(m_area, o.frame);
         CommonView* view = o.view->viewWindow()->view();
         QTRY_VERIFY(!view->redrawDue());
         const QImage area = m_area.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -947,7 +961,8 @@ void TestSwitchView::unusableSizes()
     for (const auto& c : cases) {
         QVERIFY2(c.text != good || c.outputs == 8, "the table's texts must change the size");
         o.view->RecvRemoteSmMsg(BuildMsg01(c.text), kLocal);
-        QTRY_COMPARE(QPoint(o.view->virtualSwitch()->NumberOfOutputs(),
+        RunQueuedWork();
+        QCOMPARE(QPoint(o.view->virtualSwitch()->NumberOfOutputs(),
                             o.view->virtualSwitch()->NumberOfInputs()),
                      QPoint(c.outputs, c.inputs));
         // Drawn by its own tick, then as a whole.
@@ -1018,6 +1033,8 @@ void TestSwitchView::resizeWaitsForNestedLoop()
                 dialog->accept();
             } else if (QAction* chosen = itemFor(qobject_cast<QMenu*>(w), item)) {
                 chosen->trigger();
+            } else {
+                QFAIL(qPrintable("no item " + item));
             }
         });
         if (loop == "rename") {

@@ -16,6 +16,7 @@
 #include "model/switchstate.h"
 #include "model/switchstatetext.h"
 #include "model/tristate.h"
+#include "tests/common/open_loops.h"
 
 struct UnitSpec {
     int comport = 1;
@@ -65,6 +66,16 @@ inline QString Msg01(const UnitSpec& u)
     return BuildMsg01(StateText(u));
 }
 
+// Runs what the event loop holds queued, as its next pass would, and the
+// deferred deletions that leaves: a view's rebuild for a new size waits
+// there until no nested loop is open. Nothing timed, so a rebuild that never
+// comes fails the check after it at once, not after a timed wait per row.
+inline void RunQueuedWork()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs `answer` on the first widget that `find` gives (within 5 s) from
 // inside its event loop; the widget is handed over as found.
 inline void WhenFound(std::function<QWidget*()> find, std::function<void(QWidget*)> answer)
@@ -81,7 +92,7 @@ inline void WhenFound(std::function<QWidget*()> find, std::function<void(QWidget
         timer->deleteLater();
         delete clock;
         if (found)
-            answer(found);
+            AnswerInLoop(found, answer);
     });
     timer->start();
 }
