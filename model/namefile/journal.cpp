@@ -206,8 +206,11 @@ int RewriteThroughJournal(int fd, const QByteArray& old, const QByteArray& bytes
     failure = WriteAllAt(fd, bytes, 0);
     if (failure == 0)
         failure = Sync(fd);
-    if (failure == 0)
-        failure = CutTo(fd, m);
+    // The cut needs no sync of its own: where a power cut undoes it, the
+    // journal is back behind the whole new bytes, and the next read keeps
+    // them by their hash.
+    if (failure == 0 && ::ftruncate(fd, off_t(m)) != 0)
+        failure = errno;
     if (failure != 0)
         back = Settle(fd, Settlement{old, n});
     return failure;
