@@ -6,7 +6,8 @@
 // With O the old bytes (n of them) and W the new (m): first a journal, a
 // header and a copy of O, is put after where both end, at max(n, m), and
 // synced; only then is W written at the start and synced, and the file cut
-// to m and synced. The header holds a mark that no name file a save
+// to m (a cut a power cut undoes leaves the journal behind the whole W,
+// which the next read keeps). The header holds a mark that no name file a save
 // writes can hold (bytes never in UTF-8), n, m, hashes of O and W, and a
 // hash of itself. Whatever a cut leaves, the old bytes are whole in the
 // file until the journal is: a reader that finds a whole header at
