@@ -100,6 +100,11 @@ QByteArray AclForCopy(const CopyRights& rights, bool groupKept)
 
 } // namespace
 
+CopyRights CopyRightsOf(const NameFileContents& file)
+{
+    return CopyRights{file.mode & 0666, file.group, file.owner, file.acl};
+}
+
 int GiveCopyTheAcl(int fd, const CopyRights& rights)
 {
     struct stat info {};

@@ -18,6 +18,11 @@ struct CopyRights {
     QByteArray acl;          // its access ACL as the system keeps it; empty: none
 };
 
+struct NameFileContents;
+
+// The rights of a copy of the file as it was read.
+CopyRights CopyRightsOf(const NameFileContents& file);
+
 // Gives the open copy of this user's the file's ACL. Where the copy cannot
 // have the file's group, the group's entry gives nothing; where the ACL
 // cannot be set (a file system without ACLs), the copy is left to its

@@ -26,6 +26,21 @@ QByteArray FolderOf(const QByteArray& path)
     return path.left(slash);
 }
 
+QString EntryKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("symbolic link");
+    return QStringLiteral("special file");
+}
+
 int OpenToLock(const QByteArray& path, bool& writable)
 {
     constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;

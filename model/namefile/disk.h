@@ -25,6 +25,10 @@ int OpenToLock(const QByteArray& path, bool& writable);
 // removed or replaced meanwhile).
 bool StillNamed(int fd, const QByteArray& name);
 
+// What stands under a name that is no regular file, as the user reads it
+// ("folder", "named pipe", "socket", ...).
+QString EntryKind(mode_t mode);
+
 // Writes every byte at the file's current offset; the error number, or 0.
 int WriteAll(int fd, const QByteArray& bytes);
 

@@ -14,9 +14,7 @@ bool KeepNameFileAside(const QByteArray& path, const NameFileContents& contents,
         ".unreadable-" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + '-';
     // The copy is readable by whom the file was.
     if (contents.readable)
-        return WriteNumberedFile(path + infix, contents.bytes,
-                                 CopyRights{contents.mode & 0666, contents.group, contents.owner, contents.acl},
-                                 keptPath, error);
+        return WriteNumberedFile(path + infix, contents.bytes, CopyRightsOf(contents), keptPath, error);
     // Moved only while it is still the file read: what another user put
     // there meanwhile stays.
     struct stat read {};

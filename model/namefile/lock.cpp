@@ -32,22 +32,6 @@ bool NoLocksHere(int error)
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// What stands under the lock file's name when it is no regular file.
-QString EntryKind(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a directory");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("no regular file");
-}
-
 // The lock file, made when missing with the port-name file's rights (while
 // there is none, with those any new file gets here); -1 with error 0 when
 // none can be made or opened here. `made`: this call made it. Anything but
@@ -242,7 +226,7 @@ bool NameFileLock::Take(const QByteArray& path, int waitMs, QString& error, bool
     // A lock file that is no regular file is named where the save fails.
     const QString left = planted.isEmpty()
         ? QString()
-        : QStringLiteral("; %1 is %2, which is left as it is").arg(ShownPath(lockPath), planted);
+        : QStringLiteral("; %1 is a %2, which is left as it is").arg(ShownPath(lockPath), planted);
     if (onFile == Got::Held || onFile == Got::Nothing || onFile == Got::Refused) {
         // Holding nothing, a read goes on, and so does a save that finds a
         // file it cannot lock (its read says why); a save that can make no

@@ -14,22 +14,6 @@
 
 namespace {
 
-// What is under the name when it is not a regular file.
-QString KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("socket");
-    if (S_ISLNK(mode))
-        return QStringLiteral("symbolic link");
-    return QStringLiteral("special file");
-}
-
 // The user's own regular file cannot be read. One that its rights keep
 // from reading is no name file and may be moved aside; any other failure
 // says nothing of the file, and one behind a link is not the user's to
@@ -112,7 +96,7 @@ bool ReadNameFileContents(const NameFilePlace& place, NameFileContents& contents
     contents.inode = info.st_ino;
     if (!S_ISREG(info.st_mode)) {
         qCDebug(debugTrace) << "vbe: didnt open file";
-        error = QStringLiteral("it is not a file but a %1").arg(KindOf(info.st_mode));
+        error = QStringLiteral("it is not a file but a %1").arg(EntryKind(info.st_mode));
         return false;
     }
     const int fd = ::open(place.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);

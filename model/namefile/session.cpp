@@ -79,7 +79,7 @@ QString FinishNameFileEnd(const QString& fileName)
         // Readable by whom the port-name file was.
         CopyRights rights;
         if (read && read->exists)
-            rights = CopyRights{read->mode & 0666, read->group, read->owner, read->acl};
+            rights = CopyRightsOf(*read);
         QString error;
         apart = WriteApartFromNameFile(fileName, QStringLiteral("unsaved"), bytes, rights, &error);
         if (apart.isEmpty()) {

@@ -231,7 +231,7 @@ void TestNameFileLock::plantedLockEntry_data()
     QTest::newRow("dangling link") << "dangling" << true << "";
     QTest::newRow("directory") << "directory" << true << "";
     QTest::newRow("named pipe") << "pipe" << true << "";
-    QTest::newRow("directory, in a folder A cannot write") << "directory" << false << "a directory";
+    QTest::newRow("directory, in a folder A cannot write") << "directory" << false << "a folder";
 }
 
 // B puts something that is no lock file under config.dat.lock. Both still
